@@ -138,7 +138,8 @@ class TBitmap32 {
   // Copies the drawing properties only (draw/combine mode, master alpha, outer colour, resampler).
   void CopyPropertiesTo(TBitmap32& dst) const;
 
-  // Change notification: Changed() raises OnChange unless inside BeginUpdate/EndUpdate.
+  // Change notification: Changed() raises OnChange unless inside BeginUpdate/EndUpdate; changes
+  // signalled inside an update are reported once by the EndUpdate that closes it.
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   void Changed();
@@ -156,6 +157,7 @@ class TBitmap32 {
   TColor32 FOuterColor = 0;
   std::unique_ptr<TCustomResampler> FResampler;
   int FUpdateCount = 0;
+  bool FChangedInUpdate = false;  // a change was signalled inside BeginUpdate/EndUpdate
 };
 
 // Bulk pixel operations (whole bitmap unless a rectangle is given).
