@@ -1,51 +1,62 @@
 // Nearest and linear resamplers.
 #include <cmath>
-#include <cstring>
 
 #include "ColorMath.h"
+#include "Sampling.h"
 #include "gfx/Bitmap32.h"
 
-// Pixel (i, j) covers [i, i + 1) x [j, j + 1); its centre is (i + 0.5, j + 0.5).
-TColor32 TNearestResampler::GetSampleFloat(const TBitmap32& src, float x, float y) const {
-  if (!std::isfinite(x) || !std::isfinite(y)) return src.OuterColor();
-  double fx = std::floor(double(x)), fy = std::floor(double(y));
-  if (fx < 0 || fy < 0 || fx >= src.Width() || fy >= src.Height()) return src.OuterColor();
-  return src.Pixel(int(fx), int(fy));
+namespace gfxsample {
+
+TColor32 Nearest(const TBitmap32& src, const TRect& r, double x, double y) {
+  if (!(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)) return src.OuterColor();  // NaN too
+  int ix = int(std::floor(x)), iy = int(std::floor(y));
+  if (ix >= r.Right) ix = r.Right - 1;
+  if (iy >= r.Bottom) iy = r.Bottom - 1;
+  return src.Pixel(ix, iy);
 }
 
-// Bilinear interpolation between the four pixel centres around (x, y); neighbours outside the bitmap
-// repeat the edge pixel, and positions more than half a pixel outside give the outer colour. Colours
-// are weighted by alpha so transparent neighbours do not bleed their (meaningless) colour.
-TColor32 TLinearResampler::GetSampleFloat(const TBitmap32& src, float x, float y) const {
-  if (!std::isfinite(x) || !std::isfinite(y) || src.Empty()) return src.OuterColor();
-  const int w = src.Width(), h = src.Height();
-  if (x < 0 || y < 0 || x >= w || y >= h) return src.OuterColor();
-  double px = double(x) - 0.5, py = double(y) - 0.5;
+TColor32 Linear(const TBitmap32& src, const TRect& r, double x, double y, const TColor32* key) {
+  if (!(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)) return src.OuterColor();
+  double px = x - 0.5, py = y - 0.5;
   double fx = std::floor(px), fy = std::floor(py);
   double tx = px - fx, ty = py - fy;
   int x0 = int(fx), y0 = int(fy);
   auto clampi = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); };
-  int xa = clampi(x0, 0, w - 1), xb = clampi(x0 + 1, 0, w - 1);
-  int ya = clampi(y0, 0, h - 1), yb = clampi(y0 + 1, 0, h - 1);
-  TColor32 c00 = src.Pixel(xa, ya), c10 = src.Pixel(xb, ya), c01 = src.Pixel(xa, yb), c11 = src.Pixel(xb, yb);
-  double w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
-  double a = 0, r = 0, g = 0, b = 0;
+  int xa = clampi(x0, r.Left, r.Right - 1), xb = clampi(x0 + 1, r.Left, r.Right - 1);
+  int ya = clampi(y0, r.Top, r.Bottom - 1), yb = clampi(y0 + 1, r.Top, r.Bottom - 1);
+  double a = 0, cr = 0, cg = 0, cb = 0;
   auto acc = [&](TColor32 c, double wt) {
+    if (wt == 0) return;
+    if (key && c == *key) return;
     double ca = double(c >> 24) * wt;
     a += ca;
-    r += double((c >> 16) & 0xFF) * ca;
-    g += double((c >> 8) & 0xFF) * ca;
-    b += double(c & 0xFF) * ca;
+    cr += double((c >> 16) & 0xFF) * ca;
+    cg += double((c >> 8) & 0xFF) * ca;
+    cb += double(c & 0xFF) * ca;
   };
-  acc(c00, w00);
-  acc(c10, w10);
-  acc(c01, w01);
-  acc(c11, w11);
-  if (a <= 0) return 0;
+  acc(src.Pixel(xa, ya), (1 - tx) * (1 - ty));
+  acc(src.Pixel(xb, ya), tx * (1 - ty));
+  acc(src.Pixel(xa, yb), (1 - tx) * ty);
+  acc(src.Pixel(xb, yb), tx * ty);
+  int ai = int(a + 0.5);
+  if (ai <= 0) return 0;
   auto q = [](double v) { return int(v + 0.5); };
-  int ai = q(a);
-  if (ai == 0) return 0;
-  return Color32(q(r / a), q(g / a), q(b / a), ai);
+  return Color32(q(cr / a), q(cg / a), q(cb / a), ai);
+}
+
+}  // namespace gfxsample
+
+// Pixel (i, j) covers [i, i + 1) x [j, j + 1); its centre is (i + 0.5, j + 0.5). Positions outside the
+// bitmap give the outer colour.
+TColor32 TNearestResampler::GetSampleFloat(const TBitmap32& src, float x, float y) const {
+  return gfxsample::Nearest(src, src.BoundsRect(), x, y);
+}
+
+// Bilinear interpolation between the four pixel centres around (x, y); neighbours outside the bitmap
+// repeat the edge pixel. Colours are weighted by alpha so transparent neighbours do not bleed their
+// (meaningless) colour.
+TColor32 TLinearResampler::GetSampleFloat(const TBitmap32& src, float x, float y) const {
+  return gfxsample::Linear(src, src.BoundsRect(), x, y);
 }
 
 std::unique_ptr<TCustomResampler> CreateResampler(const std::string& className) {
