@@ -1,0 +1,466 @@
+// Rendering in the SVG engine: viewport mapping, inherited render state, presentation properties,
+// shape outlines, and filling and stroking through the graphics layer's polygon filler and stroker.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <stdexcept>
+
+#include "gfx/Bitmap32.h"
+#include "gfx/Polygons.h"
+#include "uKxSvgRender.h"
+#include "uKxSvgRender_Util.h"
+
+using namespace kxsvg;
+
+TSvgMatrix ViewportMatrix(const TSvgNode& root, int w, int h) {
+  double mx, my, vw, vh;
+  if (!ReadViewBox(root, mx, my, vw, vh) || !(vw > 0) || !(vh > 0)) {
+    mx = my = 0;
+    vw = ParseSvgLength(root.Attr("width"));
+    vh = ParseSvgLength(root.Attr("height"));
+    if (!(vw > 0)) vw = w;
+    if (!(vh > 0)) vh = h;
+  }
+  double s = std::min(w / vw, h / vh);
+  return SvgMatrixMultiply(SvgMatrixMultiply(SvgTranslateMatrix((w - s * vw) / 2, (h - s * vh) / 2), SvgScaleMatrix(s, s)),
+                           SvgTranslateMatrix(-mx, -my));
+}
+
+TColor32 ApplyOpacity(TColor32 color, double factor) {
+  double a = std::nearbyint(AlphaComponent(color) / 255.0 * factor * 255.0);
+  int alpha = !(a > 0) ? 0 : a > 255 ? 255 : int(a);
+  return SetAlpha(color, alpha);
+}
+
+void ApplyProperty(std::string_view name, std::string_view value, TSvgContext& ctx) {
+  if (value.empty()) return;
+  std::string v = Lower(Trim(value));
+  if (name == "fill") {
+    if (v == "none" || v == "transparent") {
+      ctx.HasFill = false;
+    } else {
+      TColor32 c;
+      if (ParseSvgColor(value, c)) {
+        ctx.HasFill = true;
+        ctx.FillColor = c;
+      }
+    }
+  } else if (name == "fill-opacity") {
+    ctx.FillOpacity = SvgStrToFloat(value);
+  } else if (name == "opacity") {
+    ctx.Opacity = ctx.Opacity * SvgStrToFloat(value);
+  } else if (name == "fill-rule") {
+    ctx.EvenOdd = v == "evenodd";
+  } else if (name == "stroke") {
+    if (v == "none" || v == "transparent") {
+      ctx.HasStroke = false;
+    } else {
+      TColor32 c;
+      if (ParseSvgColor(value, c)) {
+        ctx.HasStroke = true;
+        ctx.StrokeColor = c;
+      }
+    }
+  } else if (name == "stroke-opacity") {
+    ctx.StrokeOpacity = SvgStrToFloat(value);
+  } else if (name == "stroke-width") {
+    ctx.StrokeWidth = SvgStrToFloat(ReplaceAll(v, "px", ""));
+  } else if (name == "stroke-dasharray") {
+    if (v == "none")
+      ctx.DashArray.clear();
+    else
+      ctx.DashArray.assign(value);
+  } else if (name == "stroke-dashoffset") {
+    ctx.DashOffset = SvgStrToFloat(ReplaceAll(v, "px", ""));
+  } else if (name == "stroke-linecap") {
+    ctx.LineCap = v == "round" ? 1 : v == "square" ? 2 : 0;
+  } else if (name == "stroke-linejoin") {
+    ctx.LineJoin = v == "round" ? 1 : v == "bevel" ? 2 : 0;
+  }
+}
+
+void ApplyPresentation(const TSvgNode& node, const TSvgAttrList& animated, TSvgContext& ctx) {
+  static const char* const kProps[] = {"fill",         "fill-opacity",     "fill-rule",         "stroke",
+                                       "stroke-opacity", "stroke-width",   "stroke-dasharray",  "stroke-dashoffset",
+                                       "stroke-linecap", "stroke-linejoin", "opacity"};
+  for (const char* p : kProps) {
+    const std::string* v = animated.Find(p);
+    if (!v) v = node.Attrs.Find(p);
+    if (v) ApplyProperty(p, *v, ctx);
+  }
+  const std::string* style = node.Attrs.Find("style");
+  if (!style) return;
+  std::string_view s = *style;
+  std::size_t pos = 0;
+  while (pos <= s.size()) {
+    std::size_t stop = s.find_first_of(";\r\n", pos);
+    if (stop == std::string_view::npos) stop = s.size();
+    std::string_view decl = s.substr(pos, stop - pos);
+    std::size_t colon = decl.find(':');
+    if (colon != std::string_view::npos) {
+      std::string name = Lower(Trim(decl.substr(0, colon)));
+      const std::string* av = animated.Find(name);
+      ApplyProperty(name, av ? std::string_view(*av) : Trim(decl.substr(colon + 1)), ctx);
+    }
+    pos = stop + 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filling and stroking
+
+namespace {
+
+struct TDPt {
+  double X, Y;
+};
+using TDPoly = std::vector<TDPt>;
+
+// Geometry whose pixel coordinates stay within this margin of the bitmap is handed to the graphics
+// layer as it is; anything further out is clipped first, so that huge coordinates never reach the
+// filler and dash splitting only works on the visible part.
+constexpr double kClipSlack = 4096;
+// Dash pieces one stroke may produce; a finer pattern is drawn solid with the pattern's coverage.
+constexpr double kMaxDashPieces = 200000;
+
+struct TRenderTarget {
+  TBitmap32* Bmp;
+  int W, H;
+  bool UseOverride;
+  TColor32 OverrideColor;
+};
+
+TArrayOfFloatPoint ToFloat(const TDPoly& p) {
+  TArrayOfFloatPoint out;
+  out.reserve(p.size());
+  for (const TDPt& q : p) {
+    TFloatPoint f{float(q.X), float(q.Y)};
+    if (!out.empty() && out.back() == f) continue;
+    out.push_back(f);
+  }
+  return out;
+}
+
+bool NeedsClip(const std::vector<TDPoly>& polys, int w, int h, double margin) {
+  double lo = -kClipSlack - margin, hx = w + kClipSlack + margin, hy = h + kClipSlack + margin;
+  for (const TDPoly& p : polys)
+    for (const TDPt& q : p)
+      if (q.X < lo || q.Y < lo || q.X > hx || q.Y > hy) return true;
+  return false;
+}
+
+// Sutherland-Hodgman against one edge of an axis-aligned rectangle; keeps the winding of every point
+// inside the rectangle, so both fill rules give the same coverage there.
+TDPoly ClipEdge(const TDPoly& in, int axis, double bound, bool keepGreater) {
+  TDPoly out;
+  if (in.empty()) return out;
+  auto inside = [&](const TDPt& p) {
+    double v = axis == 0 ? p.X : p.Y;
+    return keepGreater ? v >= bound : v <= bound;
+  };
+  TDPt prev = in.back();
+  bool prevIn = inside(prev);
+  for (const TDPt& cur : in) {
+    bool curIn = inside(cur);
+    if (curIn != prevIn) {
+      double a = axis == 0 ? prev.X : prev.Y, b = axis == 0 ? cur.X : cur.Y;
+      double t = (bound - a) / (b - a);
+      TDPt ip{prev.X + (cur.X - prev.X) * t, prev.Y + (cur.Y - prev.Y) * t};
+      if (axis == 0) ip.X = bound; else ip.Y = bound;
+      out.push_back(ip);
+    }
+    if (curIn) out.push_back(cur);
+    prev = cur;
+    prevIn = curIn;
+  }
+  return out;
+}
+
+TDPoly ClipPolygon(const TDPoly& p, double x0, double y0, double x1, double y1) {
+  TDPoly r = ClipEdge(p, 0, x0, true);
+  r = ClipEdge(r, 0, x1, false);
+  r = ClipEdge(r, 1, y0, true);
+  r = ClipEdge(r, 1, y1, false);
+  return r;
+}
+
+// Cuts a polyline to the parts inside a rectangle (Liang-Barsky per segment). Each run remembers how
+// far along the original line it starts, so that dash patterns keep their phase.
+struct TRun {
+  TDPoly Pts;
+  double Start;
+};
+
+void ClipPolyline(const TDPoly& p, double x0, double y0, double x1, double y1, std::vector<TRun>& runs) {
+  double along = 0;
+  TRun cur{{}, 0};
+  auto flush = [&] {
+    if (cur.Pts.size() >= 2) runs.push_back(std::move(cur));
+    cur = TRun{{}, 0};
+  };
+  for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+    TDPt a = p[i], b = p[i + 1];
+    double dx = b.X - a.X, dy = b.Y - a.Y;
+    double len = std::hypot(dx, dy);
+    double t0 = 0, t1 = 1;
+    bool visible = true;
+    const double pq[4][2] = {{-dx, a.X - x0}, {dx, x1 - a.X}, {-dy, a.Y - y0}, {dy, y1 - a.Y}};
+    for (const auto& e : pq) {
+      double pp = e[0], qq = e[1];
+      if (pp == 0) {
+        if (qq < 0) visible = false;
+      } else {
+        double r = qq / pp;
+        if (pp < 0) {
+          if (r > t1) visible = false;
+          else if (r > t0) t0 = r;
+        } else {
+          if (r < t0) visible = false;
+          else if (r < t1) t1 = r;
+        }
+      }
+      if (!visible) break;
+    }
+    if (!visible || !std::isfinite(len)) {
+      flush();
+    } else {
+      TDPt s{a.X + dx * t0, a.Y + dy * t0}, e{a.X + dx * t1, a.Y + dy * t1};
+      if (cur.Pts.empty() || t0 > 0) {
+        flush();
+        cur.Start = along + len * t0;
+        cur.Pts.push_back(s);
+      }
+      cur.Pts.push_back(e);
+      if (t1 < 1) flush();
+    }
+    if (std::isfinite(len)) along += len;
+  }
+  flush();
+}
+
+double PolylineLength(const TArrayOfFloatPoint& p, bool closed) {
+  double len = 0;
+  for (std::size_t i = 0; i + 1 < p.size(); ++i) len += std::hypot(p[i + 1].X - p[i].X, p[i + 1].Y - p[i].Y);
+  if (closed && p.size() > 2) len += std::hypot(p.front().X - p.back().X, p.front().Y - p.back().Y);
+  return len;
+}
+
+void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const std::vector<TDPoly>& polys) {
+  if (!ctx.HasFill || polys.empty()) return;
+  TColor32 color = ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.FillColor, ctx.FillOpacity * ctx.Opacity);
+  if (AlphaComponent(color) == 0) return;
+  TArrayOfArrayOfFloatPoint pts;
+  bool clip = NeedsClip(polys, rt.W, rt.H, 0);
+  for (const TDPoly& p : polys) {
+    TArrayOfFloatPoint f = ToFloat(clip ? ClipPolygon(p, -2, -2, rt.W + 2, rt.H + 2) : p);
+    if (f.size() >= 3) pts.push_back(std::move(f));
+  }
+  if (pts.empty()) return;
+  PolyPolygonFS(*rt.Bmp, pts, color, ctx.EvenOdd ? pfAlternate : pfWinding);
+}
+
+void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const std::vector<TDPoly>& polys, bool closed) {
+  if (!ctx.HasStroke || polys.empty()) return;
+  TColor32 color =
+      ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.StrokeColor, ctx.StrokeOpacity * ctx.Opacity);
+  if (AlphaComponent(color) == 0) return;
+  const TSvgMatrix& m = ctx.Matrix;
+  double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  double width = ctx.StrokeWidth * scale;
+  if (!(width >= 0.2)) width = 0.2;
+  // A stroke wider than twice the bitmap's perimeter looks the same as one of that width on the
+  // bitmap; the cap keeps round joins and caps of absurd widths small.
+  width = std::min(width, 2.0 * (rt.W + rt.H) + 16);
+  TEndStyle cap = ctx.LineCap == 1 ? esRound : ctx.LineCap == 2 ? esSquare : esButt;
+  TJoinStyle join = ctx.LineJoin == 1 ? jsRound : ctx.LineJoin == 2 ? jsBevel : jsMiter;
+  const float miter = 4.0f;
+
+  // Dash list.
+  std::vector<float> dashes;
+  std::string_view dashText = Trim(ctx.DashArray);
+  if (!dashText.empty()) {
+    std::string list = ReplaceAll(dashText, ",", " ");
+    TNumScanner sc;
+    InitNumScanner(sc, list);
+    double v;
+    std::vector<double> raw;
+    while (raw.size() < 32 && ScanNumber(sc, v)) raw.push_back(v);
+    if (raw.size() % 2 == 1) {
+      std::size_t n = raw.size();
+      for (std::size_t i = 0; i < n; ++i) raw.push_back(raw[i]);
+    }
+    double sum = 0;
+    bool negative = false;
+    for (double d : raw) {
+      sum += d;
+      if (d < 0) negative = true;
+    }
+    // A pattern that adds up to nothing (or has negative entries) cannot be walked: draw solid.
+    if (!raw.empty() && sum > 0 && !negative && std::isfinite(sum * scale))
+      for (double d : raw) dashes.push_back(float(d * scale));
+  }
+
+  // Outlines in pixels, clipped when they reach far outside the bitmap.
+  double margin = 2 * width + 2;
+  std::vector<TArrayOfFloatPoint> lines;
+  std::vector<double> starts;
+  bool linesClosed = closed;
+  if (NeedsClip(polys, rt.W, rt.H, margin)) {
+    std::vector<TRun> runs;
+    for (const TDPoly& p : polys) {
+      TDPoly q = p;
+      if (closed && q.size() > 2) q.push_back(q.front());
+      ClipPolyline(q, -margin, -margin, rt.W + margin, rt.H + margin, runs);
+    }
+    for (TRun& r : runs) {
+      lines.push_back(ToFloat(r.Pts));
+      starts.push_back(r.Start);
+    }
+    linesClosed = false;
+  } else {
+    for (const TDPoly& p : polys) {
+      lines.push_back(ToFloat(p));
+      starts.push_back(0);
+    }
+  }
+  lines.erase(std::remove_if(lines.begin(), lines.end(), [](const TArrayOfFloatPoint& l) { return l.size() < 2; }),
+              lines.end());
+  if (lines.empty()) return;
+
+  if (!dashes.empty()) {
+    double period = 0, on = 0;
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+      period += dashes[i];
+      if (i % 2 == 0) on += dashes[i];
+    }
+    double total = 0;
+    for (const auto& l : lines) total += PolylineLength(l, linesClosed);
+    if (total / period > kMaxDashPieces) {
+      // Too fine to split: a solid line carrying the pattern's share of coverage.
+      color = ApplyOpacity(color, on / period);
+      if (AlphaComponent(color) == 0) return;
+    } else {
+      float offset = float(ctx.DashOffset * scale);
+      TArrayOfArrayOfFloatPoint pieces;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        TArrayOfArrayOfFloatPoint d =
+            BuildDashedLine(lines[i], dashes, offset + float(i < starts.size() ? starts[i] : 0), linesClosed);
+        for (auto& piece : d)
+          if (piece.size() >= 2) pieces.push_back(std::move(piece));
+      }
+      if (!pieces.empty()) PolyPolylineFS(*rt.Bmp, pieces, color, false, float(width), join, cap, miter);
+      return;
+    }
+  }
+  PolyPolylineFS(*rt.Bmp, lines, color, linesClosed, float(width), join, cap, miter);
+}
+
+const std::string* GeomAttr(const TSvgNode& node, const TSvgAttrList& animated, const char* name) {
+  const std::string* v = animated.Find(name);
+  return v ? v : node.Attrs.Find(name);
+}
+
+double GeomNum(const TSvgNode& node, const TSvgAttrList& animated, const char* name) {
+  const std::string* v = GeomAttr(node, animated, name);
+  return v ? SvgStrToFloat(*v) : 0.0;
+}
+
+void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgContext& parent) {
+  TSvgContext ctx = parent;
+  TSvgAttrList animated;
+  TSvgMatrix animMatrix;
+  bool hasAnimTransform = false;
+  EvaluateNodeAnimations(node, ctx.Time, animated, animMatrix, hasAnimTransform);
+  if (const std::string* tr = node.Attrs.Find("transform"))
+    ctx.Matrix = SvgMatrixMultiply(ctx.Matrix, ParseTransformList(*tr));
+  if (hasAnimTransform) ctx.Matrix = SvgMatrixMultiply(ctx.Matrix, animMatrix);
+  ApplyPresentation(node, animated, ctx);
+
+  const std::string& tag = node.Tag;
+  if (tag == "g" || tag == "svg" || tag == "a") {
+    for (const auto& child : node.Children) RenderSvgNode(rt, *child, ctx);
+    return;
+  }
+  if (!ctx.HasFill && !ctx.HasStroke) return;
+
+  // Curves are flattened in user units; the tolerance is 0.25 units, and finer when a unit covers
+  // more than one pixel so that curves stay smooth at large sizes.
+  const TSvgMatrix& m = ctx.Matrix;
+  double unit = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+  TSvgPathBuilder builder;
+  builder.Tolerance = unit > 1 && std::isfinite(unit) ? 0.25 / unit : 0.25;
+  bool closed = false;
+  if (tag == "path") {
+    const std::string* d = GeomAttr(node, animated, "d");
+    if (!d) return;
+    ParsePathData(builder, *d);
+    closed = d->find_first_of("zZ") != std::string::npos;
+  } else if (tag == "rect") {
+    double x = GeomNum(node, animated, "x"), y = GeomNum(node, animated, "y");
+    double w = GeomNum(node, animated, "width"), h = GeomNum(node, animated, "height");
+    if (!(w > 0 && h > 0)) return;
+    AddRoundRect(builder, x, y, w, h, GeomNum(node, animated, "rx"), GeomNum(node, animated, "ry"));
+    closed = true;
+  } else if (tag == "circle") {
+    double r = GeomNum(node, animated, "r");
+    if (!(r > 0)) return;
+    AddEllipse(builder, GeomNum(node, animated, "cx"), GeomNum(node, animated, "cy"), r, r);
+    closed = true;
+  } else if (tag == "ellipse") {
+    double rx = GeomNum(node, animated, "rx"), ry = GeomNum(node, animated, "ry");
+    if (!(rx > 0 && ry > 0)) return;
+    AddEllipse(builder, GeomNum(node, animated, "cx"), GeomNum(node, animated, "cy"), rx, ry);
+    closed = true;
+  } else if (tag == "polygon" || tag == "polyline") {
+    const std::string* pts = GeomAttr(node, animated, "points");
+    if (!pts) return;
+    closed = tag == "polygon";
+    AddPointList(builder, *pts, closed);
+  } else if (tag == "line") {
+    builder.MoveTo(GeomNum(node, animated, "x1"), GeomNum(node, animated, "y1"));
+    builder.LineTo(GeomNum(node, animated, "x2"), GeomNum(node, animated, "y2"));
+  } else {
+    return;
+  }
+  builder.ClosePath();
+
+  std::vector<TDPoly> polys;
+  polys.reserve(builder.Polygons().size());
+  for (const auto& poly : builder.Polygons()) {
+    if (poly.size() < 2) continue;
+    TDPoly out;
+    out.reserve(poly.size());
+    for (const auto& p : poly) {
+      TDPt q;
+      SvgTransformPoint(m, p.X, p.Y, q.X, q.Y);
+      if (!std::isfinite(q.X) || !std::isfinite(q.Y)) return;  // degenerate geometry draws nothing
+      out.push_back(q);
+    }
+    polys.push_back(std::move(out));
+  }
+  FillShape(rt, ctx, polys);
+  StrokeShape(rt, ctx, polys, closed);
+}
+
+}  // namespace
+
+bool RenderTree(const TSvgNode* root, TBitmap32* bmp, int w, int h, double timeSec, TColor32 overrideColor,
+                bool useOverride, float opacity) {
+  if (!root || !bmp || w < 1 || h < 1) return false;
+  if (w > kSvgMaxRasterSide || h > kSvgMaxRasterSide || (long long)w * h > kSvgMaxRasterPixels) return false;
+  try {
+    bmp->SetSize(w, h);
+  } catch (const std::exception&) {
+    return false;
+  }
+  bmp->SetDrawMode(dmBlend);
+  bmp->Clear(0);
+  TSvgContext ctx;
+  ctx.Matrix = ViewportMatrix(*root, w, h);
+  ctx.Opacity = opacity;
+  ctx.Time = std::isfinite(timeSec) ? timeSec : 0;
+  TRenderTarget rt{bmp, w, h, useOverride, overrideColor};
+  RenderSvgNode(rt, *root, ctx);
+  return true;
+}
