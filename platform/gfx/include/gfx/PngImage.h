@@ -1,5 +1,11 @@
 // TPngImage: a decoded PNG kept in its own colour type and bit depth, with RGB (or grey/palette)
 // scan lines and, for colour types 4 and 6, a separate 8-bit alpha scan line per row.
+//
+// Memory layout: Scanline(y) holds the colour samples of row y exactly as PNG packs them without
+// the alpha channel: samples in R, G, B order (or one grey sample, or a palette index), bit depths
+// below 8 packed most significant bit first, 16-bit samples as two big-endian bytes. Rows are
+// RowBytes() apart without padding. AlphaScanline(y) holds Width() bytes of 8-bit alpha (for
+// 16-bit images the high byte of the stored alpha sample).
 #pragma once
 
 #include <cstdint>
@@ -47,9 +53,23 @@ class TPngImage {
   // nullptr unless the colour type is 4 or 6.
   std::uint8_t* AlphaScanline(int y);
   const std::uint8_t* AlphaScanline(int y) const;
-  // Palette (colour type 3) as $00RRGGBB entries, and tRNS alpha per palette entry.
+  // Bits of one pixel in Scanline (alpha excluded): channels * bit depth.
+  int BitsPerPixel() const;
+  // Bytes of one pixel in Scanline for bit depths 8 and 16; 0 for packed depths (1, 2, 4).
+  int BytesPerPixel() const { return BitsPerPixel() % 8 == 0 ? BitsPerPixel() / 8 : 0; }
+  // Copies the w x h block at (srcX, srcY) of src into this image at (dstX, dstY): colour bits,
+  // alpha bytes, and palette/tRNS when this image is empty or has other colour type/bit depth
+  // (it is then recreated with src's format and size w x h and the block lands at (0, 0)).
+  // Throws std::out_of_range when a block leaves either image.
+  void CopyBlock(const TPngImage& src, int srcX, int srcY, int w, int h, int dstX = 0, int dstY = 0);
+  // Palette (colour type 3) as $00RRGGBB entries, and tRNS alpha per palette entry. For colour
+  // types 0 and 2 Transparency() holds the tRNS key colour as stored in the file (2 bytes grey,
+  // or 6 bytes R, G, B, each a 16-bit big-endian sample); pixels equal to it are transparent.
   const std::vector<std::uint32_t>& Palette() const { return FPalette; }
   const std::vector<std::uint8_t>& Transparency() const { return FTrns; }
+  // Replace the palette (at most 256 entries) and the tRNS data (checked against the colour type).
+  void SetPalette(const std::vector<std::uint32_t>& palette);
+  void SetTransparency(const std::vector<std::uint8_t>& trns);
 
  private:
   int FWidth = 0;
