@@ -35,7 +35,9 @@ TArrayOfFloatPoint RoundRect(const TFloatRect& r, float radius) {
   const float l = std::min(r.Left, r.Right), t = std::min(r.Top, r.Bottom);
   const float rt = l + w, b = t + h;
   // Quarter arcs clockwise on screen: top-right, bottom-right, bottom-left, top-left.
-  const int steps = std::max(1, CircleSteps(rad) / 4);
+  // Corners keep within 1/50 pixel of the true arc.
+  const double quarter = std::ceil(kPi / 4 / std::acos(double(rad) / (double(rad) + 0.02)));
+  const int steps = std::isfinite(quarter) ? int(std::clamp(quarter, 1.0, 1024.0)) : 1024;
   TArrayOfFloatPoint out;
   auto corner = [&](float cx, float cy, double a0) {
     for (int i = 0; i <= steps; ++i) {

@@ -34,9 +34,10 @@ inline V2 Normal(V2 d) { return {-d.y, d.x}; }  // the "A" side
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMinSegment = 1e-6;
 
-// Chords for an arc of the given sweep so that they stay within 1/8 pixel of the circle.
+// Chords for an arc of the given sweep so that they stay within 1/50 pixel of the circle (round
+// joins and caps of thin strokes keep their area within about 1 %).
 int ArcSegments(double radius, double sweep) {
-  double full = radius > 0.0 ? kPi / std::acos(radius / (radius + 0.125)) : 8.0;
+  double full = radius > 0.0 ? kPi / std::acos(radius / (radius + 0.02)) : 8.0;
   if (!std::isfinite(full)) full = 1024.0;
   full = std::clamp(full, 8.0, 1024.0);
   int n = int(std::ceil(full * std::fabs(sweep) / (2.0 * kPi)));
