@@ -39,7 +39,7 @@ struct AxisMap {
 
 // d0/dn: destination start and size; c0/c1: destination clip range [c0, c1); s0/sn: source start and
 // size; k0/k1: clipped source range [k0, k1).
-bool BuildAxis(AxisMap& m, int d0, int dn, int c0, int c1, int s0, int sn, int k0, int k1, bool linear) {
+bool BuildAxis(AxisMap& m, int d0, long long dn, int c0, int c1, int s0, long long sn, int k0, int k1, bool linear) {
   int lo = std::max(d0, c0);
   int hi = (int)std::min<long long>((long long)d0 + dn, c1);
   m.first = 0;
@@ -142,7 +142,10 @@ void TBitmap32::Draw(int dstX, int dstY, const TBitmap32& src) { Draw(dstX, dstY
 // (edges repeated inside srcRect, so neighbouring cells of a strip do not bleed in).
 void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src) {
   if (dstRect.IsEmpty() || srcRect.IsEmpty() || src.Empty()) return;
-  if (dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
+  // Sizes in 64 bits: rectangles may span more than the int range.
+  const long long dw = (long long)dstRect.Right - dstRect.Left, dh = (long long)dstRect.Bottom - dstRect.Top;
+  const long long sw = (long long)srcRect.Right - srcRect.Left, sh = (long long)srcRect.Bottom - srcRect.Top;
+  if (dw == sw && dh == sh) {
     Draw(dstRect.Left, dstRect.Top, srcRect, src);
     return;
   }
@@ -159,11 +162,11 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
   const bool isNearest = dynamic_cast<const TNearestResampler*>(&rs) != nullptr;
   const bool isLinear = dynamic_cast<const TLinearResampler*>(&rs) != nullptr;
   AxisMap mx, my;
-  if (!BuildAxis(mx, dstRect.Left, dstRect.Width(), FClipRect.Left, FClipRect.Right, srcRect.Left,
-                 srcRect.Width(), clipped.Left, clipped.Right, isLinear))
+  if (!BuildAxis(mx, dstRect.Left, dw, FClipRect.Left, FClipRect.Right, srcRect.Left, sw, clipped.Left,
+                 clipped.Right, isLinear))
     return;
-  if (!BuildAxis(my, dstRect.Top, dstRect.Height(), FClipRect.Top, FClipRect.Bottom, srcRect.Top,
-                 srcRect.Height(), clipped.Top, clipped.Bottom, isLinear))
+  if (!BuildAxis(my, dstRect.Top, dh, FClipRect.Top, FClipRect.Bottom, srcRect.Top, sh, clipped.Top,
+                 clipped.Bottom, isLinear))
     return;
   const int n = mx.last - mx.first + 1;
   gfxrow::TCombiner comb = gfxrow::CombinerFor(src);
@@ -204,7 +207,7 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
     }
   } else {
     // Some other resampler: sample each mapped centre through it.
-    const double sx = double(srcRect.Width()) / dstRect.Width(), sy = double(srcRect.Height()) / dstRect.Height();
+    const double sx = double(sw) / double(dw), sy = double(sh) / double(dh);
     for (int y = my.first; y <= my.last; ++y) {
       double v = srcRect.Top + (y - dstRect.Top + 0.5) * sy;
       for (int i = 0; i < n; ++i) {

@@ -157,21 +157,22 @@ void WuLine(TBitmap32& bmp, double x1, double y1, double x2, double y2, TColor32
   if (clip.IsEmpty()) return;
   bool xMajor = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
   double a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1, a2 = xMajor ? x2 : y2, b2 = xMajor ? y2 : x2;
-  long long i1 = std::llround(a1), i2 = std::llround(a2);
-  int step = i2 >= i1 ? 1 : -1;
-  long long count = (i2 - i1) * step + (skipLast ? 0 : 1);
-  if (count <= 0) return;
-  double slope = a2 != a1 ? (b2 - b1) / (a2 - a1) : 0.0;
-  // Restrict to the major range inside the clip rectangle.
-  long long lo = xMajor ? clip.Left : clip.Top, hi = (xMajor ? clip.Right : clip.Bottom) - 1;
-  long long kFirst = 0, kLast = count - 1;
-  if (step > 0) {
-    kFirst = std::max(kFirst, lo - i1);
-    kLast = std::min(kLast, hi - i1);
+  // Major positions from round(start) to round(end), limited to the clip rectangle; computed in
+  // double so far-away end points cannot overflow.
+  const double i1 = std::round(a1), i2 = std::round(a2);
+  double mlo, mhi;
+  if (i2 >= i1) {
+    mlo = i1;
+    mhi = skipLast ? i2 - 1 : i2;
   } else {
-    kFirst = std::max(kFirst, i1 - hi);
-    kLast = std::min(kLast, i1 - lo);
+    mlo = skipLast ? i2 + 1 : i2;
+    mhi = i1;
   }
+  const double slope = a2 != a1 ? (b2 - b1) / (a2 - a1) : 0.0;
+  mlo = std::max(mlo, double(xMajor ? clip.Left : clip.Top));
+  mhi = std::min(mhi, double((xMajor ? clip.Right : clip.Bottom) - 1));
+  if (mhi < mlo) return;
+  const long long kFirst = (long long)mlo, kLast = (long long)mhi;
   std::uint32_t alpha = c >> 24;
   auto plot = [&](long long maj, long long mnr, double cov) {
     int x = int(xMajor ? maj : mnr), y = int(xMajor ? mnr : maj);
@@ -180,8 +181,7 @@ void WuLine(TBitmap32& bmp, double x1, double y1, double x2, double y2, TColor32
     if (a == 0) return;
     bmp.SetPixelT(x, y, SetAlpha(c, int(a)));
   };
-  for (long long k = kFirst; k <= kLast; ++k) {
-    long long maj = i1 + step * k;
+  for (long long maj = kFirst; maj <= kLast; ++maj) {
     double t = double(maj);
     double b = b1 + (t - a1) * slope;
     double fl = std::floor(b);

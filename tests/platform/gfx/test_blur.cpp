@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "gfx/Bitmap32.h"
+
+namespace {
+
+long long AlphaSum(const TBitmap32& b) {
+  long long s = 0;
+  for (int i = 0; i < b.Width() * b.Height(); ++i) s += b.Bits()[i] >> 24;
+  return s;
+}
+
+TEST(Blur, FlatImageStaysFlat) {
+  struct Case {
+    int w, h, radius, passes;
+  } cases[] = {{7, 5, 1, 1}, {7, 5, 3, 2}, {3, 9, 20, 1}, {1, 1, 5, 3}, {40, 2, 2, 3}};
+  for (auto c : cases) {
+    for (TColor32 colour : {0xFF336699u, 0x80FFFFFFu, 0x01020304u}) {
+      TBitmap32 b(c.w, c.h);
+      b.Clear(colour);
+      BoxBlur(b, c.radius, c.passes);
+      for (int i = 0; i < c.w * c.h; ++i) ASSERT_EQ(b.Bits()[i], colour) << c.w << "x" << c.h << " r" << c.radius;
+      FastBlur(b, float(c.radius));
+      for (int i = 0; i < c.w * c.h; ++i) ASSERT_EQ(b.Bits()[i], colour);
+    }
+  }
+}
+
+TEST(Blur, NothingToDoLeavesPixels) {
+  TBitmap32 b(3, 3);
+  for (int i = 0; i < 9; ++i) b.Bits()[i] = 0x10203040u * TColor32(i);
+  TBitmap32 before;
+  before.Assign(b);
+  BoxBlur(b, 0, 3);
+  BoxBlur(b, -2, 3);
+  BoxBlur(b, 2, 0);
+  FastBlur(b, 0.2f);
+  FastBlur(b, -4.0f);
+  FastBlur(b, std::nanf(""));
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(b.Bits()[i], before.Bits()[i]);
+  TBitmap32 empty;
+  BoxBlur(empty, 3);
+  FastBlur(empty, 3);
+  EXPECT_TRUE(empty.Empty());
+}
+
+TEST(Blur, BoxOfOnePixelSpreadsEvenlyAndKeepsTotalAlpha) {
+  TBitmap32 b(9, 9);
+  b.Clear();
+  b.SetPixel(4, 4, 0xFFFF8000u);
+  BoxBlur(b, 1, 1);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) {
+      bool in = std::abs(x - 4) <= 1 && std::abs(y - 4) <= 1;
+      // 255 / 9 rounded; the colour is kept exactly because transparent neighbours carry no colour.
+      EXPECT_EQ(b.Pixel(x, y), in ? 0x1CFF8000u : 0u) << x << "," << y;
+    }
+  // A block away from the edges keeps its total alpha through several passes (up to rounding).
+  TBitmap32 c(40, 40);
+  c.Clear();
+  c.FillRect(15, 15, 25, 25, 0xFF00FF00u);
+  long long before = AlphaSum(c);
+  BoxBlur(c, 2, 3);
+  EXPECT_NEAR(double(AlphaSum(c)), double(before), before * 0.01);
+  FastBlur(c, 4.0f);
+  EXPECT_NEAR(double(AlphaSum(c)), double(before), before * 0.01);
+}
+
+TEST(Blur, TransparentBorderDoesNotDarken) {
+  for (int mode = 0; mode < 2; ++mode) {
+    TBitmap32 b(30, 30);
+    b.Clear(0x00000000u);  // transparent black around
+    b.FillRect(5, 5, 25, 25, 0xFFFFFFFFu);
+    if (mode == 0) BoxBlur(b, 3, 2);
+    else FastBlur(b, 6.0f);
+    bool faded = false;
+    for (int i = 0; i < 900; ++i) {
+      TColor32 p = b.Bits()[i];
+      if ((p >> 24) == 0) continue;
+      if ((p >> 24) < 255) faded = true;
+      ASSERT_EQ(p & 0xFFFFFFu, 0xFFFFFFu) << "pixel " << i << " mode " << mode;
+    }
+    EXPECT_TRUE(faded);
+    EXPECT_EQ(b.Pixel(15, 15), 0xFFFFFFFFu);  // the middle stays opaque
+  }
+}
+
+TEST(Blur, EdgesRepeatAndSymmetryIsKept) {
+  // An opaque left half next to a transparent right half: edge repetition keeps the far left fully
+  // opaque, and a mirror-symmetric picture stays symmetric.
+  TBitmap32 b(12, 6);
+  b.Clear();
+  b.FillRect(0, 0, 6, 6, 0xFF0000FFu);
+  BoxBlur(b, 2, 2);
+  EXPECT_EQ(b.Pixel(0, 3), 0xFF0000FFu);
+  EXPECT_EQ(b.Pixel(11, 3), 0u);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(AlphaComponent(b.Pixel(x, y)) + AlphaComponent(b.Pixel(11 - x, y)), 255) << x << "," << y;
+
+  // FastBlur of a larger radius spreads further.
+  TBitmap32 s(61, 1), l(61, 1);
+  s.Clear();
+  l.Clear();
+  s.SetPixel(30, 0, clWhite32);
+  l.SetPixel(30, 0, clWhite32);
+  FastBlur(s, 3);
+  FastBlur(l, 12);
+  auto extent = [](const TBitmap32& b) {
+    int n = 0;
+    for (int x = 0; x < b.Width(); ++x) n += b.Pixel(x, 0) >> 24 ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(extent(l), extent(s));
+  EXPECT_GT(extent(s), 1);
+}
+
+}  // namespace
