@@ -130,6 +130,8 @@ void LoadBMPToBitmap32(TBitmap32& dst, const std::uint8_t* data, std::size_t siz
     }
   }
 
+  if (offBits < 14 + hdrSize || offBits > size) Fail("invalid pixel data offset");
+
   // Palette.
   std::vector<TColor32> palette;
   if (bpp <= 8) {
@@ -137,9 +139,10 @@ void LoadBMPToBitmap32(TBitmap32& dst, const std::uint8_t* data, std::size_t siz
     std::uint64_t colors = clrUsed ? clrUsed : maxColors;
     if (colors > maxColors) colors = maxColors;  // entries beyond the index range are never used
     const std::uint64_t entry = core ? 3 : 4;
+    // The palette lies between the headers and the pixel data.
     std::uint64_t avail = 0;
-    const std::uint64_t palEnd = offBits > paletteOffset ? offBits : std::uint64_t(size);
-    if (palEnd > paletteOffset) avail = (std::min<std::uint64_t>(palEnd, size) - paletteOffset) / entry;
+    const std::uint64_t palEnd = std::min<std::uint64_t>(offBits, size);
+    if (palEnd > paletteOffset) avail = (palEnd - paletteOffset) / entry;
     if (avail < colors) colors = avail;
     if (colors == 0) Fail("palette is missing");
     palette.resize(std::size_t(maxColors), 0xFF000000u);
@@ -151,7 +154,6 @@ void LoadBMPToBitmap32(TBitmap32& dst, const std::uint8_t* data, std::size_t siz
 
   const std::uint64_t stride = ((std::uint64_t(width) * bpp + 31) / 32) * 4;
   const std::uint64_t needed = stride * std::uint64_t(height);
-  if (offBits < 14 + hdrSize || offBits > size) Fail("invalid pixel data offset");
   if (needed > size - offBits) Fail("data is truncated (pixel data)");
 
   TBitmap32 tmp{int(width), int(height)};

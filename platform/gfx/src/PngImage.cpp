@@ -133,7 +133,8 @@ const char* DecodePng(TPngReadCtx* ctx) {
   const std::uint64_t rawSize = std::uint64_t(ctx->rawRowBytes) * ctx->height;
   // Deflate expands at most about 1032:1; more declared data than that cannot be in the input.
   if (rawSize / 1100 > ctx->size) png_error(png, "data is truncated (image larger than the data can hold)");
-  ctx->raw = static_cast<std::uint8_t*>(std::malloc(std::size_t(rawSize)));
+  // Zeroed: libpng leaves the padding bits of packed rows untouched.
+  ctx->raw = static_cast<std::uint8_t*>(std::calloc(std::size_t(rawSize), 1));
   ctx->rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * ctx->height));
   if (!ctx->raw || !ctx->rows) png_error(png, "out of memory");
   for (png_uint_32 y = 0; y < ctx->height; ++y) ctx->rows[y] = ctx->raw + std::size_t(y) * ctx->rawRowBytes;
