@@ -1,0 +1,286 @@
+// Rendering: viewport placement, paint and opacity rules, the cascade at render time, strokes and
+// dashes, animation at chosen times, refusal of bad targets, and hostile geometry.
+#include <gtest/gtest.h>
+
+#include "gfx/Bitmap32.h"
+#include "gfx/Color32.h"
+#include "uKxSvgRender.h"
+
+namespace {
+
+struct TRendered {
+  TBitmap32 Bmp;
+  bool Ok = false;
+  TColor32 At(int x, int y) const { return Bmp.Pixel(x, y); }
+  int Alpha(int x, int y) const { return AlphaComponent(At(x, y)); }
+};
+
+TRendered Render(const std::string& svg, int w, int h, double t = 0, bool useOverride = false,
+                 TColor32 overrideColor = 0, float opacity = 1) {
+  TRendered r;
+  TKxSvgDocument doc(svg);
+  r.Ok = doc.RenderAt(&r.Bmp, w, h, t, overrideColor, useOverride, opacity);
+  return r;
+}
+
+// Counts pixels whose alpha is at least half.
+int Covered(const TBitmap32& b) {
+  int n = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (AlphaComponent(b.Pixel(x, y)) >= 128) ++n;
+  return n;
+}
+
+TEST(SvgRender, ViewportFitsAndCentres) {
+  // A 24 x 24 viewBox at 48 x 32: scale 32/24, content from x = 8 to x = 40.
+  auto r = Render("<svg viewBox='0 0 24 24'><rect width='24' height='24' fill='red'/></svg>", 48, 32);
+  ASSERT_TRUE(r.Ok);
+  ASSERT_EQ(r.Bmp.Width(), 48);
+  ASSERT_EQ(r.Bmp.Height(), 32);
+  EXPECT_EQ(r.Alpha(7, 16), 0);
+  EXPECT_EQ(r.At(8, 16), Color32(255, 0, 0));
+  EXPECT_EQ(r.At(39, 0), Color32(255, 0, 0));
+  EXPECT_EQ(r.Alpha(40, 31), 0);
+  // A viewBox not at the origin.
+  r = Render("<svg viewBox='10 10 10 10'><rect x='10' y='10' width='5' height='5' fill='blue'/></svg>", 20, 20);
+  EXPECT_EQ(r.At(9, 9), Color32(0, 0, 255));
+  EXPECT_EQ(r.Alpha(10, 10), 0);
+  // No viewBox: width and height give the user space; without them user units are pixels.
+  r = Render("<svg width='10' height='10'><rect width='5' height='5'/></svg>", 20, 20);
+  EXPECT_EQ(r.At(9, 9), Color32(0, 0, 0));
+  EXPECT_EQ(r.Alpha(10, 10), 0);
+  r = Render("<svg><rect x='2' y='3' width='4' height='5' fill='lime'/></svg>", 20, 20);
+  EXPECT_EQ(r.At(2, 3), Color32(0, 255, 0));
+  EXPECT_EQ(r.At(5, 7), Color32(0, 255, 0));
+  EXPECT_EQ(r.Alpha(6, 7), 0);
+  EXPECT_EQ(r.Alpha(1, 3), 0);
+}
+
+TEST(SvgRender, TargetIsResizedAndCleared) {
+  TBitmap32 bmp(3, 3);
+  bmp.Clear(clWhite32);
+  TKxSvgDocument doc("<svg viewBox='0 0 10 10'><rect width='5' height='10'/></svg>");
+  ASSERT_TRUE(doc.RenderAt(&bmp, 10, 10, 0, 0, false, 1));
+  EXPECT_EQ(bmp.Width(), 10);
+  EXPECT_EQ(AlphaComponent(bmp.Pixel(7, 5)), 0);
+  EXPECT_EQ(bmp.Pixel(2, 5), clBlack32);
+}
+
+TEST(SvgRender, RefusesBadTargets) {
+  TKxSvgDocument doc("<svg viewBox='0 0 10 10'><rect width='5' height='10'/></svg>");
+  TBitmap32 bmp;
+  EXPECT_FALSE(doc.RenderAt(nullptr, 10, 10, 0, 0, false, 1));
+  EXPECT_FALSE(doc.RenderAt(&bmp, 0, 10, 0, 0, false, 1));
+  EXPECT_FALSE(doc.RenderAt(&bmp, 10, -1, 0, 0, false, 1));
+  // A raster beyond the engine's limit is refused instead of allocated.
+  EXPECT_FALSE(doc.RenderAt(&bmp, 1000000, 1000000, 0, 0, false, 1));
+  EXPECT_FALSE(doc.RenderAt(&bmp, kSvgMaxRasterSide + 1, 1, 0, 0, false, 1));
+  TKxSvgDocument none("plain text");
+  EXPECT_FALSE(none.IsValid());
+  EXPECT_FALSE(none.RenderAt(&bmp, 10, 10, 0, 0, false, 1));
+  EXPECT_FALSE(RenderSvgToBitmap32("plain", &bmp, 10, 10, 0, false, 1));
+  EXPECT_FALSE(RenderSvgToBitmap32("<svg/>", nullptr, 10, 10, 0, false, 1));
+  EXPECT_FALSE(RenderSvgToBitmap32("<svg/>", &bmp, 10, 0, 0, false, 1));
+  EXPECT_TRUE(RenderSvgToBitmap32("<svg/>", &bmp, 10, 10, 0, false, 1));
+}
+
+TEST(SvgRender, PaintAndOpacityRules) {
+  struct Case {
+    const char* Body;
+    TColor32 Expected;  // the pixel at (5, 5) of a 10 x 10 render
+  } cases[] = {
+      {"<rect width='10' height='10'/>", Color32(0, 0, 0)},
+      {"<rect width='10' height='10' fill='url(#g)'/>", Color32(0, 0, 0)},
+      {"<rect width='10' height='10' fill='none'/>", 0},
+      {"<rect width='10' height='10' fill='#zzz' />", Color32(0, 0, 0)},
+      {"<g fill='red'><rect width='10' height='10' fill='bogus-but-parsed'/></g>", Color32(0, 0, 0)},
+      {"<g fill='red'><rect width='10' height='10' fill='#12'/></g>", Color32(255, 0, 0)},  // failed parse
+      {"<g opacity='0.5'><rect width='10' height='10' fill='blue' fill-opacity='0.5'/></g>", Color32(0, 0, 255, 64)},
+      {"<rect width='10' height='10' fill='blue' opacity='50%'/>", Color32(0, 0, 255)},  // 50 clamps to 1
+      {"<rect width='10' height='10' fill='green' style='fill:red;stroke:blue'/>", Color32(255, 0, 0)},
+      {"<rect width='10' height='10' style='fill:blue\nfill:red'/>", Color32(255, 0, 0)},  // line breaks cut too
+      {"<rect width='10' height='10' style='fill:red&#10;'/>", Color32(0, 0, 0)},  // no character references
+      {"<rect width='10' height='10' style='fill: red' fill-opacity='0'/>", 0},
+      {"<defs><rect width='10' height='10' fill='red'/></defs>", 0},
+      {"<symbol><rect width='10' height='10'/></symbol><use href='#x'/><text>t</text>", 0},
+      {"<a><svg x='5' viewBox='0 0 1 1'><rect width='10' height='10' fill='red'/></svg></a>", Color32(255, 0, 0)},
+      {"<rect width='10' height='10' fill='red' display='none'/>", Color32(255, 0, 0)},
+      {"<rect width='10' height='0' fill='red'/><circle r='-1'/><ellipse rx='3'/>", 0},
+  };
+  for (const auto& c : cases) {
+    auto r = Render(std::string("<svg viewBox='0 0 10 10'>") + c.Body + "</svg>", 10, 10);
+    ASSERT_TRUE(r.Ok);
+    TColor32 got = r.At(5, 5);
+    if (AlphaComponent(c.Expected) == 0)
+      EXPECT_EQ(AlphaComponent(got), 0) << c.Body;
+    else
+      EXPECT_EQ(got, c.Expected) << c.Body;
+  }
+}
+
+TEST(SvgRender, OverrideColourKeepsOpacities) {
+  const char* svg =
+      "<svg viewBox='0 0 20 10'><rect width='10' height='10' fill='red'/>"
+      "<rect x='10' width='10' height='10' fill='blue' fill-opacity='0.5'/></svg>";
+  auto r = Render(svg, 20, 10, 0, true, Color32(0, 128, 0));
+  EXPECT_EQ(r.At(5, 5), Color32(0, 128, 0));
+  EXPECT_EQ(r.At(15, 5), Color32(0, 128, 0, 128));
+  // The caller's opacity multiplies everything.
+  r = Render(svg, 20, 10, 0, false, 0, 0.5f);
+  EXPECT_EQ(r.At(5, 5), Color32(255, 0, 0, 128));
+  EXPECT_EQ(r.At(15, 5), Color32(0, 0, 255, 64));
+}
+
+TEST(SvgRender, FillRules) {
+  const char* d = "M0 0 H20 V20 H0 Z M5 5 H15 V15 H5 Z";  // both squares wound the same way
+  auto nz = Render(std::string("<svg viewBox='0 0 20 20'><path d='") + d + "'/></svg>", 20, 20);
+  auto eo = Render(std::string("<svg viewBox='0 0 20 20'><path fill-rule='evenodd' d='") + d + "'/></svg>", 20, 20);
+  EXPECT_EQ(nz.Alpha(10, 10), 255);
+  EXPECT_EQ(eo.Alpha(10, 10), 0);
+  EXPECT_EQ(eo.Alpha(2, 2), 255);
+  // Open outlines are filled as if closed.
+  auto open = Render("<svg viewBox='0 0 20 20'><polyline points='0,0 20,0 20,20'/></svg>", 20, 20);
+  EXPECT_EQ(open.Alpha(18, 5), 255);
+  EXPECT_EQ(open.Alpha(2, 15), 0);
+}
+
+TEST(SvgRender, StrokesAndWidths) {
+  // fill none with a red stroke: only the outline, 1 unit x scale wide.
+  auto r = Render("<svg viewBox='0 0 10 10'><rect x='2' y='2' width='6' height='6' fill='none' stroke='red'/></svg>",
+                  40, 40);
+  EXPECT_EQ(r.At(8, 20), Color32(255, 0, 0));  // the left edge at x = 8, 4 px wide
+  EXPECT_EQ(r.Alpha(20, 20), 0);
+  EXPECT_EQ(r.Alpha(3, 20), 0);
+  // A non-uniform scale strokes with the geometric mean of the axis scales.
+  r = Render("<svg viewBox='0 0 40 40'><line x1='0' y1='20' x2='40' y2='20' stroke='black' stroke-width='2' "
+             "transform='scale(4 1)'/></svg>",
+             40, 40);
+  int rows = 0;
+  for (int y = 0; y < 40; ++y)
+    if (r.Alpha(2, y) >= 128) ++rows;
+  EXPECT_EQ(rows, 4);  // 2 x sqrt(4 x 1)
+  // A very thin stroke is still drawn (0.2 px), and stroke-width accepts a px suffix.
+  r = Render("<svg viewBox='0 0 10 10'><line x1='0' y1='5' x2='10' y2='5' stroke='black' stroke-width='0.001'/></svg>",
+             10, 10);
+  EXPECT_GT(r.Alpha(5, 4) + r.Alpha(5, 5), 0);
+  r = Render("<svg viewBox='0 0 10 10'><line x1='0' y1='5' x2='10' y2='5' stroke='black' stroke-width='4px'/></svg>",
+             10, 10);
+  EXPECT_EQ(r.Alpha(5, 3), 255);
+  EXPECT_EQ(r.Alpha(5, 6), 255);
+  EXPECT_EQ(r.Alpha(5, 1), 0);
+}
+
+TEST(SvgRender, ClosedFlagCoversTheWholePath) {
+  // Both sub-paths are stroked closed because the path contains a z: the second one gets its
+  // closing edge from (20,10) back to (20,0)... and the first from (10,0) back to (0,0).
+  auto closed = Render("<svg viewBox='0 0 30 30'><path fill='none' stroke='black' stroke-width='2' "
+                       "d='M2 2 L10 2 L10 10 M20 2 L20 10 L28 10 Z'/></svg>",
+                       30, 30);
+  auto open = Render("<svg viewBox='0 0 30 30'><path fill='none' stroke='black' stroke-width='2' "
+                     "d='M2 2 L10 2 L10 10 M20 2 L20 10 L28 10'/></svg>",
+                     30, 30);
+  EXPECT_EQ(closed.Alpha(6, 6), 255);  // the diagonal (10,10)-(2,2) of the first sub-path
+  EXPECT_EQ(open.Alpha(6, 6), 0);
+}
+
+TEST(SvgRender, Dashes) {
+  auto dashed = [](const char* attrs) {
+    return Render(std::string("<svg viewBox='0 0 40 4'><line x1='0' y1='2' x2='40' y2='2' stroke='black' "
+                              "stroke-width='2' ") +
+                      attrs + "/></svg>",
+                  40, 4);
+  };
+  auto single = dashed("stroke-dasharray='4'");
+  auto pair = dashed("stroke-dasharray='4 4'");
+  EXPECT_EQ(Covered(single.Bmp), Covered(pair.Bmp));
+  EXPECT_EQ(single.Alpha(2, 2), 255);
+  EXPECT_EQ(single.Alpha(6, 2), 0);
+  EXPECT_EQ(single.Alpha(10, 2), 255);
+  auto solid = dashed("stroke-dasharray='none'");
+  EXPECT_EQ(Covered(solid.Bmp), 80);
+  auto offset = dashed("stroke-dasharray='4' stroke-dashoffset='4'");
+  EXPECT_EQ(offset.Alpha(2, 2), 0);
+  EXPECT_EQ(offset.Alpha(6, 2), 255);
+  // Patterns that cannot be walked are drawn solid rather than looping.
+  for (const char* bad : {"stroke-dasharray='0'", "stroke-dasharray='0 0'", "stroke-dasharray='4 -4'",
+                          "stroke-dasharray='x'"})
+    EXPECT_EQ(Covered(dashed(bad).Bmp), 80) << bad;
+  // A pattern far finer than a pixel on a long line is drawn as a lighter solid line.
+  auto fine = dashed("stroke-dasharray='0.00001 0.00003'");
+  EXPECT_EQ(fine.Alpha(10, 2), 64);
+}
+
+TEST(SvgRender, HostileGeometryStaysBounded) {
+  const char* cases[] = {
+      "<path d='M-1e30 -1e30 L1e30 5 L5 1e30 Z' fill='red'/>",
+      "<path d='M0 0 C1e300 1e300 -1e300 1e300 10 10 Z'/>",
+      "<line x1='-1e20' y1='5' x2='1e20' y2='5' stroke='black' stroke-dasharray='1 1'/>",
+      "<rect width='1e38' height='1e38' stroke='black' stroke-width='1e30' stroke-linejoin='round'/>",
+      "<circle r='1e300' cx='-1e300' stroke='red' stroke-width='1e300'/>",
+      "<path d='M0 0 L10 0' stroke='black' stroke-width='1e400' stroke-linecap='round'/>",
+      "<g transform='scale(1e300)'><rect width='1e300' height='1' stroke='black'/></g>",
+      "<g transform='matrix(0 0 0 0 0 0)'><rect width='10' height='10' stroke='black'/></g>",
+  };
+  for (const char* body : cases) {
+    auto r = Render(std::string("<svg viewBox='0 0 10 10'>") + body + "</svg>", 16, 16);
+    EXPECT_TRUE(r.Ok) << body;
+  }
+  // The huge triangle still covers the visible area correctly after clipping.
+  auto r = Render("<svg viewBox='0 0 10 10'><path d='M-1e6 -1e6 L1000010 -1e6 L-1e6 1000010 Z' fill='red'/></svg>", 10, 10);
+  EXPECT_EQ(r.At(1, 1), Color32(255, 0, 0));
+  EXPECT_EQ(r.Alpha(8, 8), 0);
+  // A huge intrinsic size allocates nothing by itself.
+  TKxSvgDocument big("<svg width='1e30' height='1e30' viewBox='0 0 1e30 1e30'><rect width='1e30' height='1e30'/></svg>");
+  float w, h;
+  big.GetOriginalSize(w, h);
+  EXPECT_GT(w, 1e29f);
+  TBitmap32 bmp;
+  EXPECT_TRUE(big.RenderAt(&bmp, 8, 8, 0, 0, false, 1));
+  EXPECT_EQ(bmp.Pixel(4, 4), clBlack32);
+}
+
+TEST(SvgRender, AnimationAtChosenTimes) {
+  const char* svg =
+      "<svg viewBox='0 0 24 24'><rect x='12' y='10' width='12' height='4' fill='red'>"
+      "<animateTransform attributeName='transform' type='rotate' from='0 12 12' to='360 12 12' dur='1s' "
+      "repeatCount='indefinite'/>"
+      "<animate attributeName='fill' values='red;blue' dur='1s' keyTimes='0;0.5' calcMode='discrete'/>"
+      "</rect></svg>";
+  TKxSvgDocument doc(svg);
+  ASSERT_TRUE(doc.HasAnimation());
+  EXPECT_DOUBLE_EQ(doc.Duration(), 1);
+  TBitmap32 bmp;
+  ASSERT_TRUE(doc.RenderAt(&bmp, 24, 24, 0, 0, false, 1));
+  EXPECT_EQ(bmp.Pixel(20, 12), Color32(255, 0, 0));
+  EXPECT_EQ(AlphaComponent(bmp.Pixel(12, 20)), 0);
+  // A quarter turn later the bar points down.
+  ASSERT_TRUE(doc.RenderAt(&bmp, 24, 24, 0.25, 0, false, 1));
+  EXPECT_EQ(AlphaComponent(bmp.Pixel(20, 12)), 0);
+  EXPECT_EQ(bmp.Pixel(11, 20), Color32(128, 0, 128));  // halfway from red to blue at p = 0.25
+  // Rendering does not change the tree: time 0 again gives the first picture.
+  ASSERT_TRUE(doc.RenderAt(&bmp, 24, 24, 0, 0, false, 1));
+  EXPECT_EQ(bmp.Pixel(20, 12), Color32(255, 0, 0));
+  // RenderSvgToBitmap32 renders at time 0 with the same preparation (here a CSS rule).
+  ASSERT_TRUE(RenderSvgToBitmap32("<svg viewBox='0 0 10 10'><style>rect{fill:blue}</style>"
+                                  "<rect width='10' height='10'><set attributeName='fill' to='lime'/></rect></svg>",
+                                  &bmp, 10, 10, 0, false, 1));
+  EXPECT_EQ(bmp.Pixel(5, 5), Color32(0, 255, 0));
+}
+
+TEST(SvgRender, AnimatedGeometryAndStyleOverride) {
+  const char* svg =
+      "<svg viewBox='0 0 20 20'><rect width='5' height='20' style='fill:red'>"
+      "<animate attributeName='width' from='5' to='15' dur='1s' fill='freeze'/>"
+      "<animate attributeName='fill' to='blue' dur='1s' begin='0.5s' fill='freeze'/>"
+      "</rect></svg>";
+  TKxSvgDocument doc(svg);
+  TBitmap32 bmp;
+  doc.RenderAt(&bmp, 20, 20, 0, 0, false, 1);
+  EXPECT_EQ(AlphaComponent(bmp.Pixel(7, 10)), 0);
+  EXPECT_EQ(bmp.Pixel(2, 10), Color32(255, 0, 0));
+  doc.RenderAt(&bmp, 20, 20, 5, 0, false, 1);
+  EXPECT_EQ(bmp.Pixel(14, 10), Color32(0, 0, 255));  // an animated value beats the inline style
+}
+
+}  // namespace
