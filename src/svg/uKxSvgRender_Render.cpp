@@ -324,6 +324,20 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const std::vec
       starts.push_back(0);
     }
   }
+  // A sub-path of zero length still shows its round or square cap as a dot.
+  if (cap != esButt && dashes.empty()) {
+    TArrayOfArrayOfFloatPoint dots;
+    float r = float(width / 2);
+    for (const auto& l : lines) {
+      if (l.size() != 1) continue;
+      float x = l[0].X, y = l[0].Y;
+      if (cap == esRound)
+        dots.push_back(Circle(x, y, r));
+      else
+        dots.push_back(Rectangle(FloatRect(x - r, y - r, x + r, y + r)));
+    }
+    if (!dots.empty()) PolyPolygonFS(*rt.Bmp, dots, color, pfWinding);
+  }
   lines.erase(std::remove_if(lines.begin(), lines.end(), [](const TArrayOfFloatPoint& l) { return l.size() < 2; }),
               lines.end());
   if (lines.empty()) return;

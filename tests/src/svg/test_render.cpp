@@ -171,6 +171,20 @@ TEST(SvgRender, StrokesAndWidths) {
   EXPECT_EQ(r.Alpha(5, 1), 0);
 }
 
+TEST(SvgRender, ZeroLengthSubPathsShowTheirCaps) {
+  auto dot = [](const char* cap) {
+    return Render(std::string("<svg viewBox='0 0 20 20'><path d='M10 10 L10 10' stroke='black' stroke-width='8' "
+                              "stroke-linecap='") +
+                      cap + "'/></svg>",
+                  20, 20);
+  };
+  auto round = dot("round"), square = dot("square"), butt = dot("butt");
+  EXPECT_EQ(round.Alpha(10, 10), 255);
+  EXPECT_EQ(round.Alpha(6, 6), 0);      // outside the circle of radius 4
+  EXPECT_EQ(square.Alpha(6, 6), 255);   // inside the 8 x 8 square
+  EXPECT_EQ(Covered(butt.Bmp), 0);
+}
+
 TEST(SvgRender, ClosedFlagCoversTheWholePath) {
   // Both sub-paths are stroked closed because the path contains a z: the second one gets its
   // closing edge from (20,10) back to (20,0)... and the first from (10,0) back to (0,0).
