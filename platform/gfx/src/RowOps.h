@@ -11,6 +11,13 @@ namespace gfxrow {
 void CopyRow(TColor32* d, const TColor32* s, int n);
 // d[i] := s[i] (alpha scaled by master / 255) source-over d[i], straight alpha in and out.
 void BlendRow(TColor32* d, const TColor32* s, int n, std::uint32_t master);
+// The implementations behind BlendRow, all giving identical results: plain C++, SSE2 and AVX2 (the
+// latter only where the CPU has it; see HasAvx2). BlendRow picks the best one once.
+void BlendRowScalar(TColor32* d, const TColor32* s, int n, std::uint32_t master);
+void BlendRowSse2(TColor32* d, const TColor32* s, int n, std::uint32_t master);
+void BlendRowAvx2(TColor32* d, const TColor32* s, int n, std::uint32_t master);
+bool HasSse2();
+bool HasAvx2();
 // d[i] := s[i] wherever s[i] differs from key.
 void KeyRow(TColor32* d, const TColor32* s, int n, TColor32 key);
 

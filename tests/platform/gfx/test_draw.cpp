@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../../platform/gfx/src/RowOps.h"  // the blend row implementations, tested directly
 #include "gfx/Bitmap32.h"
 
 namespace {
@@ -315,6 +316,48 @@ TEST(Draw, DrawToFamilyMatchesDraw) {
   a.Draw(Rect(1, 1, 6, 5), src.BoundsRect(), src);
   b.Draw(1, 1, src);
   EXPECT_TRUE(same());
+}
+
+}  // namespace
+
+namespace {
+
+// White-box check of the vector blend paths: every implementation the CPU offers must give the same
+// pixels as the per-pixel formula, whatever mix of transparent, opaque and partial runs it meets.
+TEST(Draw, VectorBlendPathsMatchPerPixelFormula) {
+  std::mt19937 rng(42);
+  auto pixel = [&](int kind) {
+    TColor32 c = rng();
+    switch (kind) {
+      case 0: return c & 0x00FFFFFFu;
+      case 1: return c | 0xFF000000u;
+      default: return c;
+    }
+  };
+  for (int round = 0; round < 400; ++round) {
+    const int n = int(rng() % 70);
+    const std::uint32_t master = (round % 4 == 0) ? rng() % 256 : 255;
+    std::vector<TColor32> s(std::size_t(n) + 1), d(std::size_t(n) + 1);
+    // Runs of eight pixels of one kind for source and destination, so every vector path is taken.
+    for (int i = 0; i < n; i += 8) {
+      int sk = int(rng() % 3), dk = int(rng() % 3);
+      for (int k = i; k < std::min(n, i + 8); ++k) {
+        s[std::size_t(k)] = pixel(sk);
+        d[std::size_t(k)] = pixel(dk);
+      }
+    }
+    std::vector<TColor32> expected = d;
+    for (int i = 0; i < n; ++i) expected[std::size_t(i)] = BlendRegEx(s[std::size_t(i)], d[std::size_t(i)], int(master));
+    auto check = [&](void (*fn)(TColor32*, const TColor32*, int, std::uint32_t), const char* name) {
+      std::vector<TColor32> out = d;
+      fn(out.data(), s.data(), n, master);
+      for (int i = 0; i <= n; ++i)  // the element past the end must stay untouched
+        ASSERT_EQ(out[std::size_t(i)], expected[std::size_t(i)]) << name << " n " << n << " i " << i << " master " << master;
+    };
+    check(gfxrow::BlendRowScalar, "scalar");
+    if (gfxrow::HasSse2()) check(gfxrow::BlendRowSse2, "sse2");
+    if (gfxrow::HasAvx2()) check(gfxrow::BlendRowAvx2, "avx2");
+  }
 }
 
 }  // namespace
