@@ -31,6 +31,8 @@ struct DEdge {
 
 // Bound on the accumulation buffer of one band (cells of 4 bytes).
 constexpr std::size_t kMaxBandCells = std::size_t(1) << 21;
+// Rows per band: enough to amortise visiting the edges, few enough to stay in cache.
+constexpr std::size_t kBandRows = 64;
 
 inline DPoint ClampPoint(DPoint p, double l, double t, double r, double b) {
   return DPoint{std::clamp(p.x, l, r), std::clamp(p.y, t, b)};
@@ -116,6 +118,17 @@ void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, int row
   }
 }
 
+// The winding integral of a pixel turned into its coverage under the fill rule.
+inline std::uint8_t CoverageByte(float sum, bool evenOdd) {
+  float w = std::fabs(sum);
+  if (w >= 1.0f) {
+    if (!evenOdd) return 255;
+    w = std::fmod(w, 2.0f);
+    if (w > 1.0f) w = 2.0f - w;
+  }
+  return std::uint8_t(int(w * 255.0f + 0.5f));
+}
+
 }  // namespace
 
 void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode mode, const TRect& clip,
@@ -165,16 +178,24 @@ void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode
   const int width = rx1 - rx0;
   const int height = ry1 - ry0;
   const int stride = width + 2;
-  const int bandRows = int(std::clamp<std::size_t>(kMaxBandCells / std::size_t(stride), 1, std::size_t(height)));
-  std::vector<float> acc(std::size_t(stride) * std::size_t(bandRows));
+  const int bandRows = int(std::clamp<std::size_t>(kMaxBandCells / std::size_t(stride), 1, kBandRows));
+  // Buffers are kept per thread between calls; the accumulator is all zero between uses (each
+  // row is cleared as it is read), so only a call that was interrupted needs a full clear.
+  thread_local std::vector<float> acc;
+  thread_local std::vector<std::uint8_t> cover;
+  thread_local bool dirty = false;
+  const std::size_t cells = std::size_t(stride) * std::size_t(bandRows);
+  if (acc.size() < cells || dirty) {
+    acc.assign(std::max(acc.size(), cells), 0.0f);
+  }
+  if (cover.size() < std::size_t(width)) cover.resize(width);
+  dirty = true;
   std::vector<int> rowMin(bandRows), rowMax(bandRows);
-  std::vector<std::uint8_t> cover(width);
   const bool evenOdd = mode == pfAlternate;
 
-  std::size_t firstEdge = 0;  // edges are sorted by top; those ending above the band are skipped
+  std::size_t firstEdge = 0;  // edges are sorted by top; a prefix that ended above is skipped
   for (int bandTop = 0; bandTop < height; bandTop += bandRows) {
     const int rows = std::min(bandRows, height - bandTop);
-    std::fill(acc.begin(), acc.end(), 0.0f);
     std::fill(rowMin.begin(), rowMin.end(), stride);
     std::fill(rowMax.begin(), rowMax.end(), -1);
     const double bandBottom = double(bandTop + rows);
@@ -187,33 +208,50 @@ void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode
     }
     for (int r = 0; r < rows; ++r) {
       if (rowMax[r] < 0) continue;
-      const float* line = acc.data() + std::size_t(r) * std::size_t(stride);
+      float* line = acc.data() + std::size_t(r) * std::size_t(stride);
       const int y = ry0 + bandTop + r;
       const int start = rowMin[r];
       const int stop = std::min(width, rowMax[r] + 1);
-      double sum = 0.0;
-      int runStart = -1;
-      for (int i = start; i < stop; ++i) {
-        sum += line[i];
-        double w = std::fabs(sum);
-        if (evenOdd) {
-          w = std::fmod(w, 2.0);
-          if (w > 1.0) w = 2.0 - w;
-        } else if (w > 1.0) {
-          w = 1.0;
+      std::uint8_t* cov = cover.data();
+      float sum = 0.0f;
+      std::uint8_t c = 0;
+      int runStart = -1;  // the run of non-zero coverage being collected
+      auto flush = [&](int end) {
+        if (runStart >= 0 && end > runStart) span(rx0 + runStart, y, end - runStart, cov + runStart);
+        runStart = -1;
+      };
+      for (int i = start; i < stop;) {
+        const float v = line[i];
+        if (v == 0.0f) {
+          // Inside a shape or between shapes the coverage stays until the next touched cell.
+          int j = i + 1;
+          while (j + 4 <= stop) {
+            std::uint64_t q[2];
+            std::memcpy(q, line + j, sizeof q);
+            if ((q[0] | q[1]) != 0) break;
+            j += 4;
+          }
+          while (j < stop && line[j] == 0.0f) ++j;
+          if (c != 0) std::memset(cov + i, c, std::size_t(j - i));
+          i = j;
+          continue;
         }
-        int c = int(w * 255.0 + 0.5);
-        cover[i] = std::uint8_t(c);
-        if (c != 0) {
+        sum += v;
+        line[i] = 0.0f;
+        c = CoverageByte(sum, evenOdd);
+        if (c == 0) {
+          flush(i);
+        } else {
+          cov[i] = c;
           if (runStart < 0) runStart = i;
-        } else if (runStart >= 0) {
-          span(rx0 + runStart, y, i - runStart, cover.data() + runStart);
-          runStart = -1;
         }
+        ++i;
       }
-      if (runStart >= 0) span(rx0 + runStart, y, stop - runStart, cover.data() + runStart);
+      flush(stop);
+      for (int i = stop; i <= rowMax[r]; ++i) line[i] = 0.0f;
     }
   }
+  dirty = false;
 }
 
 void PolyPolygonFS(TBitmap32& bmp, const TArrayOfArrayOfFloatPoint& points, TCustomPolygonFiller& filler,
