@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "ColorMath.h"
 #include "RowOps.h"
 #include "Sampling.h"
@@ -34,7 +38,7 @@ struct AxisMap {
   int first = 0, last = -1;  // destination range (absolute) whose centres fall inside the clipped source
   std::vector<int> nearest;   // per destination pixel in [first, last]: source index
   std::vector<int> i0, i1;    // linear: neighbour indices (edge-clamped to the clipped source)
-  std::vector<std::uint32_t> w;  // linear: weight of i1 in 0..256
+  std::vector<float> w;  // linear: weight of i1 in 0..256 (whole numbers)
 };
 
 // d0/dn: destination start and size; c0/c1: destination clip range [c0, c1); s0/sn: source start and
@@ -61,52 +65,155 @@ bool BuildAxis(AxisMap& m, int d0, long long dn, int c0, int c1, int s0, long lo
       long long a = std::clamp<long long>(x0, k0, k1 - 1), b = std::clamp<long long>(x0 + 1, k0, k1 - 1);
       m.i0.push_back((int)a);
       m.i1.push_back((int)b);
-      m.w.push_back(f);
+      m.w.push_back(float(f));
     }
   }
   return m.last >= m.first;
 }
 
-// Horizontal pass of the linear stretcher for one source row: premultiplied channels scaled by 255
-// (alpha) or by alpha (colours), interpolated with 8-bit weights. Values stay below 2^24.
-void LinearRowH(const TColor32* srow, const AxisMap& mx, std::uint32_t* out, bool useKey, TColor32 key) {
-  const int n = mx.last - mx.first + 1;
+// The linear stretcher works in two passes over planar single-precision rows. The horizontal pass
+// premultiplies the two neighbours of every destination column and weights them (8-bit weights),
+// giving B·A·w, G·A·w, R·A·w and 255·A·w sums: integers below 2^24, so exact. The vertical pass
+// interpolates two such rows and turns the sums back into straight colours. The vector versions do
+// the same operations in the same order, so every path gives the same pixels.
+struct HRow {
+  std::vector<float> c[4];  // B, G, R, A
+  void Resize(int n) {
+    for (auto& v : c) v.assign(std::size_t(n) + 8, 0.0f);
+  }
+};
+
+void LinearRowHScalar(const TColor32* srow, const int* i0, const int* i1, const float* wq, int n, HRow& h,
+                      bool useKey, TColor32 key) {
+  float* B = h.c[0].data();
+  float* G = h.c[1].data();
+  float* R = h.c[2].data();
+  float* A = h.c[3].data();
   for (int i = 0; i < n; ++i) {
-    TColor32 p = srow[mx.i0[i]], q = srow[mx.i1[i]];
+    TColor32 p = srow[i0[i]], q = srow[i1[i]];
     if (useKey) {
       if (p == key) p = 0;
       if (q == key) q = 0;
     }
-    std::uint32_t wq = mx.w[i], wp = 256 - wq;
-    std::uint32_t pa = p >> 24, qa = q >> 24;
-    out[4 * i + 0] = ((p & 0xFF) * pa) * wp + ((q & 0xFF) * qa) * wq;
-    out[4 * i + 1] = (((p >> 8) & 0xFF) * pa) * wp + (((q >> 8) & 0xFF) * qa) * wq;
-    out[4 * i + 2] = (((p >> 16) & 0xFF) * pa) * wp + (((q >> 16) & 0xFF) * qa) * wq;
-    out[4 * i + 3] = (pa * 255u) * wp + (qa * 255u) * wq;
+    const float pw = float(p >> 24) * (256.0f - wq[i]), qw = float(q >> 24) * wq[i];
+    B[i] = float(p & 0xFF) * pw + float(q & 0xFF) * qw;
+    G[i] = float((p >> 8) & 0xFF) * pw + float((q >> 8) & 0xFF) * qw;
+    R[i] = float((p >> 16) & 0xFF) * pw + float((q >> 16) & 0xFF) * qw;
+    A[i] = 255.0f * (pw + qw);
   }
 }
 
-// Vertical pass: blends two horizontal rows with weight wy (of the second) and turns the
-// premultiplied sums back into straight colours.
-void LinearRowV(const std::uint32_t* h0, const std::uint32_t* h1, std::uint32_t wy, int n, TColor32* out) {
-  const std::uint32_t wx = 256 - wy;
+inline TColor32 UnpremultiplySums(float b, float g, float r, float a) {
+  // a is 255 * alpha * 65536 at full weight.
+  const int alpha = int(a * (1.0f / (255.0f * 65536.0f)) + 0.5f);
+  if (alpha <= 0) return 0;
+  const float inv = 255.0f / a;
+  auto ch = [inv](float v) {
+    int c = int(v * inv + 0.5f);
+    return std::uint32_t(c > 255 ? 255 : c);
+  };
+  return (std::uint32_t(alpha > 255 ? 255 : alpha) << 24) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
+}
+
+void LinearRowVScalar(const HRow& h0, const HRow& h1, float wy, int n, TColor32* out) {
+  const float wx = 256.0f - wy;
   for (int i = 0; i < n; ++i) {
-    // Sums are below 65025 * 65536 < 2^32.
-    std::uint32_t a = h0[4 * i + 3] * wx + h1[4 * i + 3] * wy;
-    std::uint32_t alpha = (a + (255u << 15)) / (255u << 16);
-    if (alpha == 0) {
-      out[i] = 0;
-      continue;
-    }
-    float inv = 255.0f / float(a);
-    std::uint32_t b = std::uint32_t(float(h0[4 * i + 0] * wx + h1[4 * i + 0] * wy) * inv + 0.5f);
-    std::uint32_t g = std::uint32_t(float(h0[4 * i + 1] * wx + h1[4 * i + 1] * wy) * inv + 0.5f);
-    std::uint32_t r = std::uint32_t(float(h0[4 * i + 2] * wx + h1[4 * i + 2] * wy) * inv + 0.5f);
-    b = std::min(b, 255u);
-    g = std::min(g, 255u);
-    r = std::min(r, 255u);
-    out[i] = (alpha << 24) | (r << 16) | (g << 8) | b;
+    float v[4];
+    for (int c = 0; c < 4; ++c) v[c] = h0.c[c][std::size_t(i)] * wx + h1.c[c][std::size_t(i)] * wy;
+    out[i] = UnpremultiplySums(v[0], v[1], v[2], v[3]);
   }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KX_STRETCH_AVX2 1
+__attribute__((target("avx2"))) inline __m256 WeightedChannel(__m256i p, __m256i q, __m256 pw, __m256 qw, int sh,
+                                                               __m256i m8) {
+  __m256 pc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(p, _mm_cvtsi32_si128(sh)), m8));
+  __m256 qc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(q, _mm_cvtsi32_si128(sh)), m8));
+  return _mm256_add_ps(_mm256_mul_ps(pc, pw), _mm256_mul_ps(qc, qw));
+}
+
+__attribute__((target("avx2"))) void LinearRowHAvx2(const TColor32* srow, const int* i0, const int* i1,
+                                                      const float* wq, int n, HRow& h, bool useKey, TColor32 key) {
+  float* B = h.c[0].data();
+  float* G = h.c[1].data();
+  float* R = h.c[2].data();
+  float* A = h.c[3].data();
+  const __m256i m8 = _mm256_set1_epi32(0xFF);
+  const __m256i vkey = _mm256_set1_epi32(int(key));
+  const __m256 f256 = _mm256_set1_ps(256.0f), f255 = _mm256_set1_ps(255.0f);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(srow), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(i0 + i)), 4);
+    __m256i q = _mm256_i32gather_epi32(reinterpret_cast<const int*>(srow), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(i1 + i)), 4);
+    if (useKey) {
+      p = _mm256_andnot_si256(_mm256_cmpeq_epi32(p, vkey), p);
+      q = _mm256_andnot_si256(_mm256_cmpeq_epi32(q, vkey), q);
+    }
+    const __m256 w = _mm256_loadu_ps(wq + i);
+    const __m256 pw = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(p, 24)), _mm256_sub_ps(f256, w));
+    const __m256 qw = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(q, 24)), w);
+    _mm256_storeu_ps(B + i, WeightedChannel(p, q, pw, qw, 0, m8));
+    _mm256_storeu_ps(G + i, WeightedChannel(p, q, pw, qw, 8, m8));
+    _mm256_storeu_ps(R + i, WeightedChannel(p, q, pw, qw, 16, m8));
+    _mm256_storeu_ps(A + i, _mm256_mul_ps(f255, _mm256_add_ps(pw, qw)));
+  }
+  if (i < n) {
+    HRow tail;  // rare: only the last few columns
+    tail.Resize(n - i);
+    LinearRowHScalar(srow, i0 + i, i1 + i, wq + i, n - i, tail, useKey, key);
+    for (int c = 0; c < 4; ++c) std::copy_n(tail.c[c].data(), n - i, h.c[c].data() + i);
+  }
+}
+
+__attribute__((target("avx2"))) void LinearRowVAvx2(const HRow& h0, const HRow& h1, float wy, int n, TColor32* out) {
+  const __m256 vwy = _mm256_set1_ps(wy), vwx = _mm256_set1_ps(256.0f - wy);
+  const __m256 aScale = _mm256_set1_ps(1.0f / (255.0f * 65536.0f)), half = _mm256_set1_ps(0.5f);
+  const __m256 f255 = _mm256_set1_ps(255.0f);
+  const __m256i i255 = _mm256_set1_epi32(255);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256 v[4];
+    for (int c = 0; c < 4; ++c)
+      v[c] = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(h0.c[c].data() + i), vwx),
+                           _mm256_mul_ps(_mm256_loadu_ps(h1.c[c].data() + i), vwy));
+    __m256i alpha = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v[3], aScale), half));
+    alpha = _mm256_min_epi32(alpha, i255);
+    const __m256 inv = _mm256_div_ps(f255, v[3]);
+    __m256i px = _mm256_slli_epi32(alpha, 24);
+    for (int c = 0; c < 3; ++c) {
+      __m256i ch = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v[c], inv), half));
+      ch = _mm256_min_epi32(_mm256_max_epi32(ch, _mm256_setzero_si256()), i255);
+      px = _mm256_or_si256(px, _mm256_slli_epi32(ch, 8 * c));
+    }
+    // Pixels whose alpha rounds to 0 are transparent black (this also covers a zero sum).
+    const __m256i zeroA = _mm256_cmpgt_epi32(_mm256_set1_epi32(1), alpha);
+    px = _mm256_andnot_si256(zeroA, px);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
+  }
+  const float wx = 256.0f - wy;
+  for (; i < n; ++i) {
+    float v[4];
+    for (int c = 0; c < 4; ++c) v[c] = h0.c[c][std::size_t(i)] * wx + h1.c[c][std::size_t(i)] * wy;
+    out[i] = UnpremultiplySums(v[0], v[1], v[2], v[3]);
+  }
+}
+#endif
+
+using LinearRowHFn = void (*)(const TColor32*, const int*, const int*, const float*, int, HRow&, bool, TColor32);
+using LinearRowVFn = void (*)(const HRow&, const HRow&, float, int, TColor32*);
+
+void PickLinearKernels(LinearRowHFn& hf, LinearRowVFn& vf) {
+#if KX_STRETCH_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    hf = LinearRowHAvx2;
+    vf = LinearRowVAvx2;
+    return;
+  }
+#endif
+  hf = LinearRowHScalar;
+  vf = LinearRowVScalar;
 }
 
 }  // namespace
@@ -184,7 +291,14 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
       comb.kind = gfxrow::TCombiner::Blend;
       comb.master = 255;
     }
-    std::vector<std::uint32_t> h0(std::size_t(n) * 4), h1(std::size_t(n) * 4);
+    LinearRowHFn rowH;
+    LinearRowVFn rowV;
+    PickLinearKernels(rowH, rowV);
+    HRow h0, h1;
+    h0.Resize(n);
+    h1.Resize(n);
+    // Writing straight into the destination row when the result is copied.
+    const bool direct = comb.kind == gfxrow::TCombiner::Copy;
     int r0 = -1, r1 = -1;  // source rows held by h0 and h1
     for (int y = my.first; y <= my.last; ++y) {
       std::size_t k = std::size_t(y - my.first);
@@ -194,16 +308,20 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
           std::swap(h0, h1);
           std::swap(r0, r1);
         } else {
-          LinearRowH(src.ScanLine(ya), mx, h0.data(), useKey, comb.key);
+          rowH(src.ScanLine(ya), mx.i0.data(), mx.i1.data(), mx.w.data(), n, h0, useKey, comb.key);
           r0 = ya;
         }
       }
       if (r1 != yb) {
-        LinearRowH(src.ScanLine(yb), mx, h1.data(), useKey, comb.key);
+        rowH(src.ScanLine(yb), mx.i0.data(), mx.i1.data(), mx.w.data(), n, h1, useKey, comb.key);
         r1 = yb;
       }
-      LinearRowV(h0.data(), h1.data(), my.w[k], n, row.data());
-      comb.Row(ScanLine(y) + mx.first, row.data(), n);
+      if (direct) {
+        rowV(h0, h1, my.w[k], n, ScanLine(y) + mx.first);
+      } else {
+        rowV(h0, h1, my.w[k], n, row.data());
+        comb.Row(ScanLine(y) + mx.first, row.data(), n);
+      }
     }
   } else {
     // Some other resampler: sample each mapped centre through it.
