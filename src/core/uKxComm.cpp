@@ -317,7 +317,8 @@ std::unique_ptr<TPngImage> Crop(const TPngImage& png, int x, int y, int w, int h
 }  // namespace
 
 void CropPNG(const TPngImage* Src, int X, int Y, std::unique_ptr<TPngImage>& Dst, int H, int W) {
-  if (Src == nullptr || X < 0 || Y < 0 || W < 0 || H < 0 || X + W > Src->Width() || Y + H > Src->Height())
+  if (Src == nullptr) return;
+  if (X < 0 || Y < 0 || W < 0 || H < 0 || X + W > Src->Width() || Y + H > Src->Height())
     throw std::out_of_range("Invalid position/size");
   Dst = Crop(*Src, X, Y, W, H);
 }

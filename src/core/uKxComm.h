@@ -66,7 +66,8 @@ std::unique_ptr<TKxSkinImage> ResizeHorzImg(const TBitmap32* Img, int W, int Cap
 // PNG parts keep the source's colour type, bit depth, palette and transparency.
 
 // Copies the W x H block at (X, Y) of Src into a new Dst. Throws std::out_of_range
-// ("Invalid position/size") when the block does not lie inside Src.
+// ("Invalid position/size") when the block does not lie inside Src (negative positions and sizes
+// included); a nil Src does nothing.
 void CropPNG(const TPngImage* Src, int X, int Y, std::unique_ptr<TPngImage>& Dst, int H, int W);
 // CropPNG of the block of Dst's size at (X, 0) / (X, Y), into Dst.
 void CopyPng(const TPngImage* Src, TPngImage* Dst, int X);

@@ -94,7 +94,11 @@ TEST(DrawBitmapCapInsets, SmallTargetAndOutsideInsetsStayInside) {
   TBitmap32 dst2(60, 60);
   dst2.Clear(0);
   DrawBitmapCapInsets(&src, &dst2, TRect{-5, 10, 45, 20}, true);
-  EXPECT_EQ(CountNot(dst2, TRect{0, 0, 60, 10}, 0), CountNot(dst2, TRect{0, 0, 60, 10}, 0));
+  int uncovered = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (dst2.Pixel(x, y) == 0) ++uncovered;
+  EXPECT_EQ(uncovered, 0);
   EXPECT_EQ(dst2.Pixel(0, 0), BlockColor(0, 0));
   EXPECT_EQ(dst2.Pixel(59, 59), BlockColor(2, 2));
 }
@@ -412,6 +416,11 @@ TEST(CropPNG, RefusesBlocksOutsideTheSource) {
   CopyPng(&src, &target, 1, 4);
   EXPECT_EQ(Origin(target, 2, 1), (TPoint{3, 5}));
   EXPECT_THROW(CopyPng(&src, &target, 7), std::out_of_range);
+  // A nil source leaves the target alone.
+  std::unique_ptr<TPngImage> kept = std::make_unique<TPngImage>();
+  TPngImage* before = kept.get();
+  EXPECT_NO_THROW(CropPNG(nullptr, 0, 0, kept, 1, 1));
+  EXPECT_EQ(kept.get(), before);
 }
 
 TEST(CropPNG, PackedBitDepthsKeepTheirBits) {
