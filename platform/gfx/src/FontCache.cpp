@@ -442,8 +442,10 @@ const TGlyphImage& GetGlyphImage(TSizedFace* face, unsigned glyphId) {
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       if (face->SynthItalic) FT_GlyphSlot_Oblique(slot);
       if (face->SynthBold) {
+        // Mostly horizontal, as stems carry the weight; little vertical growth keeps small
+        // counters and the gaps above i and j open.
         const FT_Pos strength = std::max<FT_Pos>(32, FT_Pos(face->Em) * 64 / 14);
-        FT_Outline_Embolden(&slot->outline, strength);
+        FT_Outline_EmboldenXY(&slot->outline, strength, strength / 4);
       }
     }
     if (slot->format == FT_GLYPH_FORMAT_BITMAP || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
