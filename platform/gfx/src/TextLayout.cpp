@@ -99,11 +99,17 @@ struct TWorkLine {
 
 std::u32string Sub(const std::u32string& s, std::size_t a, std::size_t b) { return s.substr(a, b - a); }
 
-// Applies an ellipsis so that the line fits maxWidth.
-void ApplyEllipsis(TWorkLine& line, TEllipsisMode mode, int maxWidth, const TLineMeasurer& m) {
+// Applies an ellipsis so that the line fits maxWidth. With force (more text follows that is not
+// shown) the dots are added even when the line itself fits.
+void ApplyEllipsis(TWorkLine& line, TEllipsisMode mode, int maxWidth, const TLineMeasurer& m, bool force = false) {
   const std::u32string dots = U"...";
   const std::u32string& s = line.Text;
-  if (mode == TEllipsisMode::None || m.Width(s) <= maxWidth) return;
+  if (mode == TEllipsisMode::None) return;
+  if (!force && m.Width(s) <= maxWidth) return;
+  if (force && m.Width(s + dots) <= maxWidth) {
+    line.Text = s + dots;
+    return;
+  }
   const std::size_t n = s.size();
   auto endEllipsis = [&](const std::u32string& t) {
     std::size_t lo = 0, hi = t.size();  // largest k with width(t[0..k) + dots) <= maxWidth
@@ -287,6 +293,17 @@ TTextLayout LayoutText(const TFontDesc& font, const std::string& utf8, const TRe
     }
   }
 
+  // Wrapped text taller than the rectangle: with an end or word ellipsis the last line that fits
+  // ends in the dots and the rest is dropped.
+  if (flags.WordBreak && !flags.SingleLine && !flags.CalcRect && rect.Height() > 0 &&
+      (flags.Ellipsis == TEllipsisMode::End || flags.Ellipsis == TEllipsisMode::Word) &&
+      std::int64_t(lines.size()) * out.LineHeight > rect.Height()) {
+    const std::size_t visible = std::size_t(std::max(1, rect.Height() / std::max(1, out.LineHeight)));
+    if (visible < lines.size()) {
+      lines.resize(visible);
+      ApplyEllipsis(lines.back(), flags.Ellipsis, maxWidth, measure, true);
+    }
+  }
   if (flags.Ellipsis != TEllipsisMode::None)
     for (TWorkLine& l : lines) ApplyEllipsis(l, flags.Ellipsis, maxWidth, measure);
 

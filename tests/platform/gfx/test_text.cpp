@@ -362,6 +362,29 @@ TEST(TextLayout, EllipsesShortenToFit) {
   }
 }
 
+TEST(TextLayout, WrappedTextTallerThanTheRectangleEndsInAnEllipsis) {
+  const TFontDesc f = Tahoma(9);
+  const int lh = GetFontMetrics(f).Height;
+  const std::string text = "word word word word word word";
+  const int width = TextWidth(f, "word word") + 1;
+  for (TEllipsisMode mode : {TEllipsisMode::End, TEllipsisMode::Word}) {
+    SCOPED_TRACE(int(mode));
+    TTextFlags fl;
+    fl.WordBreak = true;
+    fl.Ellipsis = mode;
+    const TTextLayout l = LayoutText(f, text, TRect{0, 0, width, 2 * lh + lh / 2}, fl);
+    ASSERT_EQ(l.Lines.size(), 2u);
+    EXPECT_EQ(l.Lines[0].Text, "word word");
+    const std::string last = l.Lines[1].Text;
+    ASSERT_GE(last.size(), 3u);
+    EXPECT_EQ(last.substr(last.size() - 3), "...");
+    EXPECT_LE(l.Lines[1].Width, width);
+    // Measuring is not cut: it reports the whole text.
+    TRect r{0, 0, width, 2 * lh};
+    EXPECT_EQ(MeasureTextLayout(f, text, r, fl), 3 * lh);
+  }
+}
+
 TEST(TextLayout, AlignmentPlacesLines) {
   const TFontDesc f = Tahoma(10);
   const TRect r{10, 20, 210, 80};

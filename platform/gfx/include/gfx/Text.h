@@ -112,6 +112,10 @@ struct TTextFlags {
   bool NoClip = false;           // draw outside the rectangle too
   bool ExternalLeading = false;  // add the font's external leading to each line
   bool CalcRect = false;         // measure only: nothing is drawn, the rectangle is adjusted
+  // A line wider than the rectangle is shortened with "...": End keeps its start, Word keeps whole
+  // words, Path keeps the part after the last '\\' or '/' and shortens the part before it. With
+  // WordBreak and End or Word, wrapped text taller than the rectangle ends in "..." on the last
+  // line that fits (when drawing; measuring reports the whole text).
   TEllipsisMode Ellipsis = TEllipsisMode::None;
   bool ModifyString = false;     // with an ellipsis: the text argument receives the shown text
 };
