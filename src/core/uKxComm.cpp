@@ -32,6 +32,18 @@ class TDrawModeGuard {
   TDrawMode FOld;
 };
 
+// Suspends a bitmap's change notifications for a scope.
+class TUpdateGuard {
+ public:
+  explicit TUpdateGuard(TBitmap32& bmp) : FBmp(bmp) { bmp.BeginUpdate(); }
+  ~TUpdateGuard() { FBmp.EndUpdate(); }
+  TUpdateGuard(const TUpdateGuard&) = delete;
+  TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+ private:
+  TBitmap32& FBmp;
+};
+
 // Draws srcRect of src stretched into dstRect of dst; nothing when either rectangle is empty.
 void DrawPart(TBitmap32& dst, const TRect& dstRect, const TBitmap32& src, const TRect& srcRect) {
   if (dstRect.IsEmpty() || srcRect.IsEmpty()) return;
@@ -79,7 +91,7 @@ void DrawBitmapCapInsets(TBitmap32* Src, TBitmap32* Dst, const TRect& CapInsets,
   std::unique_ptr<TDrawModeGuard> opaque;
   if (AllStretch) opaque = std::make_unique<TDrawModeGuard>(*Src, dmOpaque);
 
-  Dst->BeginUpdate();
+  TUpdateGuard update(*Dst);
   // Centre, left edge.
   DrawPart(*Dst, TRect{l, t, xr, yb}, *Src, TRect{l, t, r, b});
   DrawPart(*Dst, TRect{0, t, l, yb}, *Src, TRect{0, t, l, b});
@@ -102,7 +114,6 @@ void DrawBitmapCapInsets(TBitmap32* Src, TBitmap32* Dst, const TRect& CapInsets,
   DrawPart(*Dst, TRect{xr, 0, dw, t}, *Src, TRect{r, 0, sw, t});
   DrawPart(*Dst, TRect{0, yb, l, dh}, *Src, TRect{0, b, l, sh});
   DrawPart(*Dst, TRect{xr, yb, dw, dh}, *Src, TRect{r, b, sw, sh});
-  Dst->EndUpdate();
 }
 
 std::unique_ptr<TKxSkinImage> ResizeImg(TBitmap32* Img, int W, int H) {
@@ -236,17 +247,6 @@ std::unique_ptr<TKxSkinImage> ResizeHorzImg(const TBitmap32* Img, int W, int Cap
 
 namespace {
 
-// Bits of one pixel in the colour scan lines (alpha of types 4 and 6 lives apart).
-int PngColorBits(const TPngImage& png) {
-  switch (png.ColorType()) {
-    case COLOR_RGB:
-    case COLOR_RGBALPHA:
-      return 3 * png.BitDepth();
-    default:
-      return png.BitDepth();
-  }
-}
-
 // A new PNG of colMap.size() x rowMap.size() whose pixel (x, y) is png's (colMap[x], rowMap[y]).
 std::unique_ptr<TPngImage> RemapPng(const TPngImage& png, const std::vector<int>& colMap,
                                     const std::vector<int>& rowMap) {
@@ -255,7 +255,7 @@ std::unique_ptr<TPngImage> RemapPng(const TPngImage& png, const std::vector<int>
   out->CreateBlank(png.ColorType(), png.BitDepth(), w, h);
   if (!png.Palette().empty()) out->SetPalette(png.Palette());
   if (!png.Transparency().empty()) out->SetTransparency(png.Transparency());
-  const int bits = PngColorBits(png);
+  const int bits = png.BitsPerPixel();  // colour samples only; alpha lives apart
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* s = png.Scanline(rowMap[y]);
     std::uint8_t* d = out->Scanline(y);
@@ -427,14 +427,13 @@ void ExtendPicture(const TPngImage* Png, TBitmap32* Bmp) {
   const int lw = pngs[0][0]->Width(), rw = pngs[0][2]->Width();
   const int th = pngs[0][0]->Height(), bh = pngs[2][0]->Height();
   const int xs[4] = {0, lw, dw - rw, dw}, ys[4] = {0, th, dh - bh, dh};
-  Bmp->BeginUpdate();
+  TUpdateGuard update(*Bmp);
   // Centre and edges first, corners last so they keep their pixels where the target is small.
   const int order[9][2] = {{1, 1}, {1, 0}, {0, 1}, {1, 2}, {2, 1}, {0, 0}, {0, 2}, {2, 0}, {2, 2}};
   for (const auto& rc : order) {
     const int r = rc[0], c = rc[1];
     DrawWhole(*Bmp, TRect{xs[c], ys[r], xs[c + 1], ys[r + 1]}, bmps[r][c].get());
   }
-  Bmp->EndUpdate();
 }
 
 void Pngs2Bmps(const TPngArray& Pngs, TBmp32Array& Bmps) {

@@ -42,6 +42,18 @@ TRect RoundedRect(const TFloatRect& r) {
   return TRect{RoundInt(r.Left), RoundInt(r.Top), RoundInt(r.Right), RoundInt(r.Bottom)};
 }
 
+// Suspends a bitmap's change notifications for a scope.
+class TUpdateGuard {
+ public:
+  explicit TUpdateGuard(TBitmap32& bmp) : FBmp(bmp) { bmp.BeginUpdate(); }
+  ~TUpdateGuard() { FBmp.EndUpdate(); }
+  TUpdateGuard(const TUpdateGuard&) = delete;
+  TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+ private:
+  TBitmap32& FBmp;
+};
+
 std::mt19937& DefaultRandomEngine() {
   static std::mt19937 engine{std::random_device{}()};
   return engine;
@@ -92,10 +104,9 @@ void TileBitmap(const TBitmap32* Src, TBitmap32* Dst, int OffsetX, int OffsetY) 
   // A negative offset needs as many more copies as it shifts the first one out of the target.
   const int cols = (Dst->Width() - std::min(OffsetX, 0)) / sw + 1;
   const int rows = (Dst->Height() - std::min(OffsetY, 0)) / sh + 1;
-  Dst->BeginUpdate();
+  TUpdateGuard update(*Dst);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) Dst->Draw(c * sw + OffsetX, r * sh + OffsetY, *Src);
-  Dst->EndUpdate();
 }
 
 void TileBitmap(const TBitmap32* Src, TBitmap32* Dst) { TileBitmap(Src, Dst, 0, 0); }

@@ -132,6 +132,19 @@ TEST(TileBitmap, SourceDrawModeIsHonoured) {
   EXPECT_EQ(CountNot(dst, dst.BoundsRect(), expected), 0);
 }
 
+TEST(TileBitmap, OneChangeNotificationForTheWholeLoop) {
+  TBitmap32 src = CoordBitmap(3, 3);
+  TBitmap32 dst(20, 20);
+  int changes = 0;
+  dst.OnChange = [&](TBitmap32&) { ++changes; };
+  TileBitmap(&src, &dst);
+  EXPECT_EQ(changes, 1);
+  changes = 0;
+  TBitmap32 nine = NineBlock(30, 30);
+  StretchBitmap(&nine, &dst, false);
+  EXPECT_EQ(changes, 1);
+}
+
 TEST(TileBitmap, StretchIntoRectangle) {
   TBitmap32 src = NineBlock(3, 3);
   TBitmap32 dst(20, 20);
