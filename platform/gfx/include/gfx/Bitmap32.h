@@ -11,7 +11,14 @@
 
 class TBitmap32;
 
+// How Draw/DrawTo/Transform put a source's pixels onto the destination:
+//   dmOpaque       copies them (master alpha does not apply);
+//   dmBlend        source-over with the source's master alpha, straight alpha in and out, so the
+//                  result is right on transparent and partly transparent destinations too;
+//   dmCustom       treated as dmBlend (there is no per-pixel callback);
+//   dmTransparent  colour key: pixels equal to the source's OuterColor are skipped, the others copied.
 enum TDrawMode { dmOpaque, dmBlend, dmCustom, dmTransparent };
+// Both combine modes give the same straight-alpha source-over (see MergeReg).
 enum TCombineMode { cmBlend, cmMerge };
 
 // Resamplers decide how a source rectangle is sampled when drawn at another size or transformed.
@@ -52,8 +59,9 @@ class TBitmap32 {
   TBitmap32& operator=(TBitmap32&&) noexcept;
   virtual ~TBitmap32();
 
-  // Size. Sizes whose pixel count does not fit are refused with std::length_error; negative
-  // sizes count as 0. The new pixels are undefined unless cleared.
+  // Size. Pixel counts above 2^28 are refused with std::length_error (the bitmap stays as it was);
+  // negative sizes count as 0 and a zero side empties the bitmap. The new pixels are undefined
+  // unless cleared (growing keeps no layout: clear after resizing).
   void SetSize(int width, int height);
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
@@ -108,8 +116,14 @@ class TBitmap32 {
   void LineAS(int x1, int y1, int x2, int y2, TColor32 c, bool skipLast = false);
   void LineFS(float x1, float y1, float x2, float y2, TColor32 c, bool skipLast = false);
 
-  // Drawing this bitmap's pixels onto others, honouring this bitmap's DrawMode, CombineMode,
-  // MasterAlpha and (for dmTransparent) OuterColor as the colour key.
+  // Draw puts src's pixels onto this bitmap, honouring src's DrawMode, CombineMode, MasterAlpha and
+  // (for dmTransparent) OuterColor as the colour key, and this bitmap's ClipRect. srcRect is clipped
+  // to src. Stretching maps each destination pixel centre linearly into srcRect; pixels whose centre
+  // falls outside the part of srcRect inside src are left alone, so a partly outside srcRect keeps its
+  // scale. Nearest is exact for integer ratios; linear interpolates within srcRect (edges repeated, no
+  // bleeding from outside it) with alpha weighting; with dmTransparent and the linear resampler, key
+  // pixels count as transparent and the result is blended. A bitmap may be drawn onto itself.
+  // DrawTo is the same with the roles written the other way round.
   void Draw(int dstX, int dstY, const TBitmap32& src);
   void Draw(int dstX, int dstY, const TRect& srcRect, const TBitmap32& src);
   void Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src);  // stretches with src's resampler
@@ -164,9 +178,11 @@ class TBitmap32 {
 void PremultiplyBitmap32(TBitmap32& bmp);
 void UnpremultiplyBitmap32(TBitmap32& bmp);
 void ColorToGrayscale(TBitmap32& dst, const TBitmap32& src, bool preserveAlpha = true);
-// Box blur of the given radius (each pass averages 2r+1 neighbours), all four channels.
+// Box blur of the given radius (each pass averages 2r+1 neighbours over rows, then columns), all four
+// channels, edge pixels repeated; computed on premultiplied values so transparent areas do not darken
+// their neighbours. Radii above 16383 are treated as 16383.
 void BoxBlur(TBitmap32& bmp, int radius, int passes = 1);
-// A fast approximate Gaussian (three box passes) of the given radius.
+// A fast approximate Gaussian (three box passes) of standard deviation radius / 2.
 void FastBlur(TBitmap32& bmp, float radius);
 
 // Affine transformations; angles in degrees, counter-clockwise on screen as in the 2-D pack.
