@@ -4,6 +4,7 @@
 // the function that called into the library; those functions keep only plain data in their frames
 // and return an error text, and the C++ callers throw EImageError after cleaning up.
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,13 +127,46 @@ const char* JpegDecode(TJpegReader* r, std::uint8_t* pixels, std::size_t stride)
   return nullptr;
 }
 
+// Destination growing a malloc'd buffer owned by the writer (freed by the caller on every path).
 struct TJpegWriter {
   jpeg_compress_struct cinfo;
   TJpegErr err;
+  jpeg_destination_mgr dest;
   bool created;
   unsigned char* out;
-  unsigned long outSize;
+  std::size_t capacity;
+  std::size_t outSize;
 };
+
+static_assert(offsetof(TJpegWriter, cinfo) == 0, "the callbacks find the writer from cinfo");
+
+constexpr std::size_t kJpegChunk = 65536;
+
+void JpegInitDest(j_compress_ptr cinfo) {
+  auto* w = reinterpret_cast<TJpegWriter*>(cinfo);  // cinfo is the first member
+  w->out = static_cast<unsigned char*>(std::malloc(kJpegChunk));
+  if (!w->out) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  w->capacity = kJpegChunk;
+  w->dest.next_output_byte = w->out;
+  w->dest.free_in_buffer = kJpegChunk;
+}
+
+boolean JpegEmptyDest(j_compress_ptr cinfo) {
+  auto* w = reinterpret_cast<TJpegWriter*>(cinfo);
+  const std::size_t used = w->capacity;  // the whole buffer is full when this is called
+  auto* bigger = static_cast<unsigned char*>(std::realloc(w->out, w->capacity * 2));
+  if (!bigger) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
+  w->out = bigger;
+  w->capacity *= 2;
+  w->dest.next_output_byte = w->out + used;
+  w->dest.free_in_buffer = w->capacity - used;
+  return TRUE;
+}
+
+void JpegTermDest(j_compress_ptr cinfo) {
+  auto* w = reinterpret_cast<TJpegWriter*>(cinfo);
+  w->outSize = w->capacity - w->dest.free_in_buffer;
+}
 
 const char* JpegEncode(TJpegWriter* w, const std::uint8_t* pixels, int width, int height, int quality) {
   SetupErrors(&w->err.pub);
@@ -140,7 +174,10 @@ const char* JpegEncode(TJpegWriter* w, const std::uint8_t* pixels, int width, in
   if (setjmp(w->err.jump)) return w->err.error;
   jpeg_create_compress(&w->cinfo);
   w->created = true;
-  jpeg_mem_dest(&w->cinfo, &w->out, &w->outSize);
+  w->dest.init_destination = JpegInitDest;
+  w->dest.empty_output_buffer = JpegEmptyDest;
+  w->dest.term_destination = JpegTermDest;
+  w->cinfo.dest = &w->dest;
   w->cinfo.image_width = JDIMENSION(width);
   w->cinfo.image_height = JDIMENSION(height);
   w->cinfo.input_components = 4;

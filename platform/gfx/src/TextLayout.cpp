@@ -1,5 +1,6 @@
 // Multi-line text layout: line breaks, word wrapping, prefixes, tabs, ellipses and alignment.
 #include <algorithm>
+#include <cstdint>
 
 #include "FontInternal.h"
 #include "gfx/Bitmap32.h"
@@ -145,17 +146,15 @@ void ApplyEllipsis(TWorkLine& line, TEllipsisMode mode, int maxWidth, const TLin
     }
     mode = TEllipsisMode::End;
   }
-  std::size_t k = std::u32string::npos;
+  std::size_t k = endEllipsis(s);  // widths grow with the prefix: every shorter prefix fits too
   if (mode == TEllipsisMode::Word) {
-    // Largest prefix ending at the end of a word that fits with the dots.
-    for (std::size_t i = n; i-- > 1;) {
-      if (IsSpace(s[i]) && !IsSpace(s[i - 1]) && m.Width(s.substr(0, i) + dots) <= maxWidth) {
+    // The longest of those prefixes that ends at the end of a word (else the plain end cut).
+    for (std::size_t i = std::min(k, n - 1); i >= 1; --i)
+      if (IsSpace(s[i]) && !IsSpace(s[i - 1])) {
         k = i;
         break;
       }
-    }
   }
-  if (k == std::u32string::npos) k = endEllipsis(s);
   if (line.Underline >= int(k)) line.Underline = -1;
   line.Text = s.substr(0, k) + dots;
 }
@@ -240,7 +239,9 @@ TTextLayout LayoutText(const TFontDesc& font, const std::string& utf8, const TRe
   }
 
   // Wrapping.
-  const int maxWidth = rect.Width();
+  auto half = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  const int maxWidth = half(std::int64_t(rect.Right) - rect.Left);
+  const int maxHeight = half(std::int64_t(rect.Bottom) - rect.Top);
   std::vector<TWorkLine> lines;
   for (const TWorkLine& p : paras) {
     if (!flags.WordBreak || flags.SingleLine || p.Text.empty()) {
@@ -295,10 +296,10 @@ TTextLayout LayoutText(const TFontDesc& font, const std::string& utf8, const TRe
 
   // Wrapped text taller than the rectangle: with an end or word ellipsis the last line that fits
   // ends in the dots and the rest is dropped.
-  if (flags.WordBreak && !flags.SingleLine && !flags.CalcRect && rect.Height() > 0 &&
+  if (flags.WordBreak && !flags.SingleLine && !flags.CalcRect && maxHeight > 0 &&
       (flags.Ellipsis == TEllipsisMode::End || flags.Ellipsis == TEllipsisMode::Word) &&
-      std::int64_t(lines.size()) * out.LineHeight > rect.Height()) {
-    const std::size_t visible = std::size_t(std::max(1, rect.Height() / std::max(1, out.LineHeight)));
+      std::int64_t(lines.size()) * out.LineHeight > maxHeight) {
+    const std::size_t visible = std::size_t(std::max(1, maxHeight / std::max(1, out.LineHeight)));
     if (visible < lines.size()) {
       lines.resize(visible);
       ApplyEllipsis(lines.back(), flags.Ellipsis, maxWidth, measure, true);
@@ -308,21 +309,21 @@ TTextLayout LayoutText(const TFontDesc& font, const std::string& utf8, const TRe
     for (TWorkLine& l : lines) ApplyEllipsis(l, flags.Ellipsis, maxWidth, measure);
 
   // Placement.
-  out.Height = int(lines.size()) * out.LineHeight;
+  out.Height = half(std::int64_t(lines.size()) * out.LineHeight);
   int top = rect.Top;
-  if (flags.VAlign == TVertAlign::Center) top = rect.Top + (rect.Height() - out.Height) / 2;
-  else if (flags.VAlign == TVertAlign::Bottom) top = rect.Bottom - out.Height;
+  if (flags.VAlign == TVertAlign::Center) top = half(std::int64_t(rect.Top) + (std::int64_t(maxHeight) - out.Height) / 2);
+  else if (flags.VAlign == TVertAlign::Bottom) top = half(std::int64_t(rect.Bottom) - out.Height);
   out.Bounds = TRect{rect.Left, top, rect.Left, top + out.Height};
   bool first = true;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     TLaidOutLine ll;
     ll.Text = U32ToUtf8(lines[i].Text);
     ll.Width = measure.Width(lines[i].Text);
-    ll.Y = top + int(i) * out.LineHeight;
+    ll.Y = half(std::int64_t(top) + std::int64_t(i) * out.LineHeight);
     switch (flags.HAlign) {
-      case THorzAlign::Left: ll.X = rect.Left; break;
-      case THorzAlign::Center: ll.X = rect.Left + (rect.Width() - ll.Width) / 2; break;
-      case THorzAlign::Right: ll.X = rect.Right - ll.Width; break;
+      case THorzAlign::Left: ll.X = half(rect.Left); break;
+      case THorzAlign::Center: ll.X = half(std::int64_t(rect.Left) + (std::int64_t(maxWidth) - ll.Width) / 2); break;
+      case THorzAlign::Right: ll.X = half(std::int64_t(rect.Right) - ll.Width); break;
     }
     if (lines[i].Underline >= 0 && !flags.HidePrefix) {
       const std::u32string& t = lines[i].Text;
@@ -345,8 +346,9 @@ TTextLayout LayoutText(const TFontDesc& font, const std::string& utf8, const TRe
 int DrawTextLayout(TBitmap32& dst, const TFontDesc& font, std::string& utf8, TRect& rect, const TTextFlags& flags,
                    TColor32 color) {
   const TTextLayout layout = LayoutText(font, utf8, rect, flags);
+  auto clampInt = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
   const int result = (flags.VAlign != TVertAlign::Top && !flags.CalcRect)
-                         ? layout.Bounds.Top + layout.Height - rect.Top
+                         ? clampInt(std::int64_t(layout.Bounds.Top) + layout.Height - rect.Top)
                          : layout.Height;
   if (flags.ModifyString && flags.Ellipsis != TEllipsisMode::None) {
     std::string shown;
@@ -357,8 +359,8 @@ int DrawTextLayout(TBitmap32& dst, const TFontDesc& font, std::string& utf8, TRe
     utf8 = shown;
   }
   if (flags.CalcRect) {
-    rect.Right = rect.Left + layout.Width;
-    rect.Bottom = rect.Top + layout.Height;
+    rect.Right = clampInt(std::int64_t(rect.Left) + layout.Width);
+    rect.Bottom = clampInt(std::int64_t(rect.Top) + layout.Height);
     return result;
   }
   if (dst.Empty() || layout.Lines.empty()) return result;

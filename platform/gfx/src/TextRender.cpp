@@ -1,5 +1,6 @@
 // Text measuring and drawing of single lines, and the UTF-8 helpers.
 #include <algorithm>
+#include <cstdint>
 
 #include "FontInternal.h"
 #include "gfx/Bitmap32.h"
@@ -127,12 +128,17 @@ namespace kxtext {
 void DrawShaped(TBitmap32& dst, TFontHandle& font, const TShapedLine& line, int x, int y, TColor32 color,
                 const TRect& clip, bool decorations) {
   if (clip.IsEmpty()) return;
-  const int baseline = y + font.Metrics.Ascent;
+  // Positions in 64 bits: callers may pass coordinates anywhere in the int range.
+  const std::int64_t baseline = std::int64_t(y) + font.Metrics.Ascent;
   for (const TShapedGlyph& g : line.Glyphs) {
+    const std::int64_t gx0 = std::int64_t(x) + g.X, gy0 = baseline + g.DY;
+    if (gx0 < std::int64_t(clip.Left) - 65536 || gx0 > std::int64_t(clip.Right) + 65536 ||
+        gy0 < std::int64_t(clip.Top) - 65536 || gy0 > std::int64_t(clip.Bottom) + 65536)
+      continue;  // far outside: no glyph reaches the clip rectangle
     const TGlyphImage& img = GetGlyphImage(g.Face, g.GlyphId);
     if (img.Width <= 0 || img.Height <= 0) continue;
-    const int gx = x + g.X + img.Left;
-    const int gy = baseline + g.DY - img.Top;
+    const int gx = int(gx0) + img.Left;
+    const int gy = int(gy0) - img.Top;
     const int x1 = std::max(gx, clip.Left), x2 = std::min(gx + img.Width, clip.Right);
     const int y1 = std::max(gy, clip.Top), y2 = std::min(gy + img.Height, clip.Bottom);
     for (int py = y1; py < y2; ++py) {
@@ -144,19 +150,19 @@ void DrawShaped(TBitmap32& dst, TFontHandle& font, const TShapedLine& line, int 
   }
   if (decorations && line.Width > 0) {
     const TFontMetrics& m = font.Metrics;
-    if (font.Desc.Underline) {
-      const int top = baseline + m.UnderlinePosition;
-      FillCoverageRect(dst, clip, x, top, x + line.Width, top + m.UnderlineThickness, color);
-    }
-    if (font.Desc.StrikeOut) {
-      const int top = baseline - m.StrikeOutPosition;
-      FillCoverageRect(dst, clip, x, top, x + line.Width, top + m.StrikeOutThickness, color);
-    }
+    auto bar = [&](std::int64_t top, int thickness) {
+      auto clampI = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+      FillCoverageRect(dst, clip, clampI(x), clampI(top), clampI(std::int64_t(x) + line.Width),
+                       clampI(top + thickness), color);
+    };
+    if (font.Desc.Underline) bar(baseline + m.UnderlinePosition, m.UnderlineThickness);
+    if (font.Desc.StrikeOut) bar(baseline - m.StrikeOutPosition, m.StrikeOutThickness);
   }
 }
 
 void DrawUnderlineSpan(TBitmap32& dst, TFontHandle& font, int x1, int x2, int y, TColor32 color, const TRect& clip) {
-  const int top = y + font.Metrics.Ascent + font.Metrics.UnderlinePosition;
+  const int top = int(std::clamp<std::int64_t>(std::int64_t(y) + font.Metrics.Ascent + font.Metrics.UnderlinePosition,
+                                               INT32_MIN / 2, INT32_MAX / 2));
   FillCoverageRect(dst, clip, x1, top, x2, top + font.Metrics.UnderlineThickness, color);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -222,7 +223,21 @@ TEST(Text, DrawingIsClipped) {
   EXPECT_LE(InkRect(c).Right, 10);
   DrawTextLine(c, f, -100000, 100000, "W", clBlack32);
   DrawTextLine(c, f, 2000000000, -5, "WWW", clBlack32);
+  DrawTextLine(c, f, INT_MAX, INT_MIN, "WWW", clBlack32);
+  TFontDesc u = f;
+  u.Underline = true;
+  DrawTextLine(c, u, INT_MIN, INT_MAX, "WWW", clBlack32);
   EXPECT_LE(InkRect(c).Right, 10);
+  // Rectangles spanning the whole coordinate range lay out without overflow.
+  TTextFlags centred;
+  centred.SingleLine = true;
+  centred.HAlign = THorzAlign::Center;
+  std::string s = "&Wide";
+  TRect huge{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  EXPECT_EQ(DrawTextLayout(c, u, s, huge, centred, clBlack32), GetFontMetrics(u).Height);
+  TRect edge{INT_MAX - 5, 0, INT_MAX, 30};
+  EXPECT_EQ(MeasureTextLayout(f, "text", edge, TTextFlags{}), GetFontMetrics(f).Height);
+  EXPECT_EQ(edge.Right, INT_MAX);
 }
 
 TEST(Text, UnderlineAndStrikeOutSpanTheAdvance) {
