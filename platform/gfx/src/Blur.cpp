@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Simd.h"
 #include "gfx/Bitmap32.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -155,8 +156,7 @@ KX_AVX2 void FromPlaneAvx2(const std::uint16_t* s, TColor32* d, std::size_t n) {
 
 bool UseAvx2() {
 #if KX_BLUR_AVX2
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
+  return gfxsimd::Level() >= 2;
 #else
   return false;
 #endif

@@ -11,6 +11,7 @@
 #include "ColorMath.h"
 #include "RowOps.h"
 #include "Sampling.h"
+#include "Simd.h"
 #include "gfx/Bitmap32.h"
 
 namespace {
@@ -205,8 +206,7 @@ using LinearRowVFn = void (*)(const HRow&, const HRow&, float, int, TColor32*);
 
 void PickLinearKernels(LinearRowHFn& hf, LinearRowVFn& vf) {
 #if KX_STRETCH_AVX2
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
+  if (gfxsimd::Level() >= 2) {
     hf = LinearRowHAvx2;
     vf = LinearRowVAvx2;
     return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ColorMath.h"
+#include "Simd.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KX_GFX_X86 1
@@ -171,8 +172,7 @@ KX_AVX2 void BlendRowAvx2(TColor32* d, const TColor32* s, int n, std::uint32_t m
 }
 
 void BlendRow(TColor32* d, const TColor32* s, int n, std::uint32_t master) {
-  static const int level = HasAvx2() ? 2 : (HasSse2() ? 1 : 0);
-  switch (level) {
+  switch (gfxsimd::Level()) {
     case 2: BlendRowAvx2(d, s, n, master); break;
     case 1: BlendRowSse2(d, s, n, master); break;
     default: BlendRowScalar(d, s, n, master); break;
@@ -190,3 +190,20 @@ void BlendRow(TColor32* d, const TColor32* s, int n, std::uint32_t master) { Ble
 #endif
 
 }  // namespace gfxrow
+
+namespace gfxsimd {
+namespace {
+int gMaxLevel = -1;
+int Detected() {
+  static const int level = gfxrow::HasAvx2() ? 2 : (gfxrow::HasSse2() ? 1 : 0);
+  return level;
+}
+}  // namespace
+
+int Level() {
+  const int d = Detected();
+  return gMaxLevel >= 0 && gMaxLevel < d ? gMaxLevel : d;
+}
+
+void SetMaxLevel(int level) { gMaxLevel = level; }
+}  // namespace gfxsimd

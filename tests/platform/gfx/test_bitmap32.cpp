@@ -28,6 +28,36 @@ std::set<std::pair<int, int>> PixelsOf(const TBitmap32& b, TColor32 c) {
   return s;
 }
 
+TEST(Rects, IntersectUnionOffsetInflate) {
+  struct Case {
+    TRect a, b, inter, uni;
+    bool overlaps;
+  } cases[] = {
+      {Rect(0, 0, 10, 10), Rect(5, 5, 15, 15), Rect(5, 5, 10, 10), Rect(0, 0, 15, 15), true},
+      {Rect(0, 0, 10, 10), Rect(10, 0, 20, 10), TRect{}, Rect(0, 0, 20, 10), false},  // touching only
+      {Rect(0, 0, 10, 10), Rect(2, 2, 4, 4), Rect(2, 2, 4, 4), Rect(0, 0, 10, 10), true},
+      {Rect(0, 0, 0, 0), Rect(3, 3, 6, 6), TRect{}, Rect(3, 3, 6, 6), false},  // empty operand ignored
+      {Rect(5, 5, 1, 1), Rect(0, 0, 2, 2), TRect{}, Rect(0, 0, 2, 2), false},  // inverted counts as empty
+  };
+  for (const auto& c : cases) {
+    TRect r{1, 2, 3, 4};
+    EXPECT_EQ(IntersectRect(r, c.a, c.b), c.overlaps);
+    EXPECT_EQ(r, c.inter);
+    EXPECT_TRUE(UnionRect(r, c.a, c.b));
+    EXPECT_EQ(r, c.uni);
+  }
+  TRect u{9, 9, 9, 9};
+  EXPECT_FALSE(UnionRect(u, TRect{}, Rect(4, 4, 4, 9)));
+  EXPECT_EQ(u, TRect{});
+  TRect r = Rect(1, 2, 5, 6);
+  OffsetRect(r, 10, -2);
+  EXPECT_EQ(r, Rect(11, 0, 15, 4));
+  InflateRect(r, 1, 2);
+  EXPECT_EQ(r, Rect(10, -2, 16, 6));
+  InflateRect(r, -3, -4);
+  EXPECT_TRUE(r.IsEmpty());
+}
+
 TEST(Bitmap32, SetSizeAcceptsZeroAndNegativeAsEmpty) {
   struct Case {
     int w, h;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include <random>
+#include <vector>
+
+#include "../../../platform/gfx/src/Simd.h"  // to run the plain kernels on a vector-capable CPU
 #include "gfx/Bitmap32.h"
 
 namespace {
@@ -116,6 +121,93 @@ TEST(Blur, EdgesRepeatAndSymmetryIsKept) {
   };
   EXPECT_GT(extent(l), extent(s));
   EXPECT_GT(extent(s), 1);
+}
+
+// Straightforward box blur on premultiplied doubles: every output is the average of 2r + 1 inputs
+// with edge pixels repeated, rows first, then columns.
+TBitmap32 ReferenceBoxBlur(const TBitmap32& src, int r, int passes) {
+  const int w = src.Width(), h = src.Height();
+  std::vector<double> v(std::size_t(w) * h * 4), t(v.size());
+  for (int i = 0; i < w * h; ++i) {
+    TColor32 c = src.Bits()[i];
+    double a = c >> 24;
+    v[4 * i + 0] = (c & 0xFF) * a;
+    v[4 * i + 1] = ((c >> 8) & 0xFF) * a;
+    v[4 * i + 2] = ((c >> 16) & 0xFF) * a;
+    v[4 * i + 3] = a * 255;
+  }
+  auto at = [&](std::vector<double>& b, int x, int y, int c) -> double& { return b[(std::size_t(y) * w + x) * 4 + c]; };
+  for (int p = 0; p < passes; ++p) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 4; ++c) {
+          double s = 0;
+          for (int k = -r; k <= r; ++k) s += at(v, std::clamp(x + k, 0, w - 1), y, c);
+          at(t, x, y, c) = s / (2 * r + 1);
+        }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 4; ++c) {
+          double s = 0;
+          for (int k = -r; k <= r; ++k) s += at(t, x, std::clamp(y + k, 0, h - 1), c);
+          at(v, x, y, c) = s / (2 * r + 1);
+        }
+  }
+  TBitmap32 out(w, h);
+  for (int i = 0; i < w * h; ++i) {
+    double A = v[4 * i + 3];
+    int a = int(A / 255 + 0.5);
+    if (a == 0) {
+      out.Bits()[i] = 0;
+      continue;
+    }
+    auto ch = [&](int c) { return std::min(255, int(v[4 * i + c] * 255 / A + 0.5)); };
+    out.Bits()[i] = Color32(ch(2), ch(1), ch(0), a);
+  }
+  return out;
+}
+
+TEST(Blur, MatchesStraightforwardBoxBlur) {
+  // Sizes around the radius exercise the edge repetition and the row ring of the column pass.
+  struct Case {
+    int w, h, r, passes;
+  } cases[] = {{13, 11, 1, 1}, {13, 11, 3, 2}, {5, 17, 4, 1}, {17, 3, 6, 1}, {9, 9, 9, 2}, {31, 20, 2, 3}};
+  for (auto c : cases)
+    for (int level : {0, 2}) {
+      TBitmap32 b(c.w, c.h);
+      std::mt19937 rng(unsigned(c.w * 100 + c.h));
+      for (int i = 0; i < c.w * c.h; ++i) {
+        TColor32 px = rng();
+        b.Bits()[i] = (i % 5 == 0) ? (px & 0x00FFFFFFu) : (i % 3 == 0 ? px | 0xFF000000u : px);
+      }
+      TBitmap32 expected = ReferenceBoxBlur(b, c.r, c.passes);
+      gfxsimd::SetMaxLevel(level);
+      BoxBlur(b, c.r, c.passes);
+      gfxsimd::SetMaxLevel(-1);
+      for (int i = 0; i < c.w * c.h; ++i) {
+        TColor32 got = b.Bits()[i], want = expected.Bits()[i];
+        // Rounding after every pass: a level or two apart; colours of nearly transparent pixels are
+        // only as precise as their alpha allows.
+        const int tol = AlphaComponent(want) >= 16 ? 2 + c.passes : 255;
+        ASSERT_LE(std::abs(AlphaComponent(got) - AlphaComponent(want)), 1 + c.passes)
+            << c.w << "x" << c.h << " r" << c.r << " level " << level << " pixel " << i;
+        for (int sh = 0; sh < 24; sh += 8)
+          ASSERT_LE(std::abs(int((got >> sh) & 0xFF) - int((want >> sh) & 0xFF)), tol)
+              << c.w << "x" << c.h << " r" << c.r << " level " << level << " pixel " << i;
+      }
+    }
+}
+
+TEST(Blur, PlainAndVectorKernelsAgree) {
+  TBitmap32 a(41, 29), b;
+  std::mt19937 rng(8);
+  for (int i = 0; i < 41 * 29; ++i) a.Bits()[i] = rng();
+  b.Assign(a);
+  gfxsimd::SetMaxLevel(0);
+  FastBlur(a, 5.5f);
+  gfxsimd::SetMaxLevel(-1);
+  FastBlur(b, 5.5f);
+  for (int i = 0; i < 41 * 29; ++i) ASSERT_EQ(a.Bits()[i], b.Bits()[i]) << i;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../../platform/gfx/src/RowOps.h"  // the blend row implementations, tested directly
+#include "../../../platform/gfx/src/Simd.h"    // to run the plain kernels on a vector-capable CPU
 #include "gfx/Bitmap32.h"
 
 namespace {
@@ -358,6 +359,43 @@ TEST(Draw, VectorBlendPathsMatchPerPixelFormula) {
     if (gfxrow::HasSse2()) check(gfxrow::BlendRowSse2, "sse2");
     if (gfxrow::HasAvx2()) check(gfxrow::BlendRowAvx2, "avx2");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The plain C++ kernels and the vector ones must draw identical pixels.
+TEST(Draw, PlainAndVectorKernelsDrawTheSame) {
+  TBitmap32 src(37, 23);
+  FillRandom(src, 77);
+  for (int i = 0; i < 37 * 5; ++i) src.Bits()[i] = 0x80336699u;  // a flat translucent band
+  auto render = [&](int level) {
+    gfxsimd::SetMaxLevel(level);
+    std::vector<TBitmap32> out;
+    for (const char* rs : {"TNearestResampler", "TLinearResampler"})
+      for (TDrawMode mode : {dmOpaque, dmBlend, dmTransparent}) {
+        src.SetResamplerClassName(rs);
+        src.SetDrawMode(mode);
+        src.SetOuterColor(src.Pixel(3, 7));
+        src.SetMasterAlpha(mode == dmBlend ? 200 : 255);
+        for (TRect dr : {Rect(0, 0, 80, 51), Rect(-5, 3, 20, 14), Rect(2, 2, 61, 33)}) {
+          TBitmap32 dst(64, 48);
+          FillRandom(dst, 5);
+          dst.Draw(dr, Rect(1, 2, 36, 21), src);
+          out.push_back(std::move(dst));
+        }
+      }
+    gfxsimd::SetMaxLevel(-1);
+    return out;
+  };
+  std::vector<TBitmap32> plain = render(0), vec = render(2), sse = render(1);
+  ASSERT_EQ(plain.size(), vec.size());
+  for (std::size_t k = 0; k < plain.size(); ++k)
+    for (int i = 0; i < 64 * 48; ++i) {
+      ASSERT_EQ(plain[k].Bits()[i], vec[k].Bits()[i]) << "case " << k << " pixel " << i;
+      ASSERT_EQ(plain[k].Bits()[i], sse[k].Bits()[i]) << "case " << k << " pixel " << i;
+    }
 }
 
 }  // namespace
