@@ -587,7 +587,8 @@ constexpr DWORD DCX_WINDOW = 0x1, DCX_CACHE = 0x2, DCX_NORESETATTRS = 0x4, DCX_C
                 DCX_CLIPSIBLINGS = 0x10, DCX_PARENTCLIP = 0x20, DCX_EXCLUDERGN = 0x40, DCX_INTERSECTRGN = 0x80,
                 DCX_EXCLUDEUPDATE = 0x100, DCX_INTERSECTUPDATE = 0x200, DCX_LOCKWINDOWUPDATE = 0x400,
                 DCX_VALIDATE = 0x200000;
-// DCX_INTERSECTRGN / DCX_EXCLUDERGN take (and delete) the region, as the classic call does.
+// DCX_INTERSECTRGN / DCX_EXCLUDERGN combine the region (screen coordinates; copied, the caller keeps
+// it) with the visible area; the non-client paint value 1 means "everything".
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);
 int ReleaseDC(HWND hwnd, HDC dc);
 HWND WindowFromDC(HDC dc);
