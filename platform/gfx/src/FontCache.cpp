@@ -182,6 +182,8 @@ class TFontSystem {
                             (d.StrikeOut ? "s" : "");
     auto it = FHandles.find(key);
     if (it != FHandles.end()) return *it->second;
+    // Bounded caches: many distinct fonts start over (no caller holds a handle across a lookup).
+    if (FHandles.size() >= 256 || FSized.size() >= 128) Clear();
     auto h = std::make_unique<TFontHandle>();
     h->Desc = d;
     if (!Match(d.Name, d.Bold, d.Italic, nullptr, h->Info) && !Match("sans-serif", d.Bold, d.Italic, nullptr, h->Info))

@@ -551,6 +551,21 @@ TEST(Text, CachedAndFreshRenderingsAgree) {
     for (int x = 0; x < 150; ++x) ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y));
 }
 
+TEST(Text, ManyFontSizesKeepWorkingPastTheCacheBounds) {
+  // More sizes than the face cache holds: evicted entries are rebuilt transparently.
+  TBitmap32 first = Transparent(120, 30);
+  DrawTextLine(first, Tahoma(10), 2, 2, "Evict 确定", clBlack32);
+  for (int h = 5; h < 300; ++h) {
+    TFontDesc f = Tahoma();
+    f.Height = -h;
+    ASSERT_EQ(FontPixelSize(f), h);
+  }
+  TBitmap32 again = Transparent(120, 30);
+  DrawTextLine(again, Tahoma(10), 2, 2, "Evict 确定", clBlack32);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 120; ++x) ASSERT_EQ(first.Pixel(x, y), again.Pixel(x, y));
+}
+
 TEST(Text, UnknownFamilyStillDraws) {
   TFontDesc f;
   f.Name = "No Such Family Anywhere";
