@@ -255,10 +255,16 @@ class TFormWriterImpl {
       fp.Name = prefix + p->Name;
       TFormValue& v = fp.Value;
       switch (p->Kind) {
-        case tkInteger:
+        case tkInteger: {
           v.Kind = TFormValueKind::Integer;
           v.Int = p->GetOrd(obj);
+          std::string ident;
+          if (p->ToIdent && p->ToIdent(v.Int, ident)) {
+            v.Kind = TFormValueKind::Ident;
+            v.Str = ident;
+          }
           break;
+        }
         case tkBool:
           v.Kind = TFormValueKind::Ident;
           v.Str = p->GetOrd(obj) ? "True" : "False";
@@ -478,13 +484,19 @@ class TFormApplier {
   void SetValue(TPersistent* obj, const TPropInfo& pi, const TFormProp& p, int depth) {
     const TFormValue& v = p.Value;
     switch (pi.Kind) {
-      case tkInteger:
-        if (v.Kind != TFormValueKind::Integer) WrongKind(p, "an integer");
-        if (v.Int < pi.MinValue || v.Int > pi.MaxValue)
-          throw EReadError("Value " + std::to_string(v.Int) + " out of range for property " + p.Name, v.Line);
+      case tkInteger: {
+        std::int64_t n = v.Int;
+        if (v.Kind == TFormValueKind::Ident && pi.FromIdent) {
+          if (!pi.FromIdent(v.Str, n)) throw EReadError("Invalid value " + v.Str + " for property " + p.Name, v.Line);
+        } else if (v.Kind != TFormValueKind::Integer) {
+          WrongKind(p, "an integer");
+        }
+        if (n < pi.MinValue || n > pi.MaxValue)
+          throw EReadError("Value " + std::to_string(n) + " out of range for property " + p.Name, v.Line);
         if (!pi.SetOrd) throw EReadError("Property " + p.Name + " is read-only", p.Line);
-        pi.SetOrd(obj, v.Int);
+        pi.SetOrd(obj, n);
         return;
+      }
       case tkBool: {
         if (v.Kind != TFormValueKind::Ident) WrongKind(p, "True or False");
         int b = SameText(v.Str, "True") ? 1 : SameText(v.Str, "False") ? 0 : -1;

@@ -55,6 +55,9 @@ struct TPropInfo {
   std::function<TObject*(TObject*)> GetObj;
   std::function<void(TObject*, TObject*)> SetObj;  // tkComponent only
   std::function<bool(TObject*)> Stored;            // absent: stored when not default
+  // Optional names for integer values (a font's charset): written as the name when one exists.
+  bool (*ToIdent)(std::int64_t Value, std::string& Ident) = nullptr;
+  bool (*FromIdent)(const std::string& Ident, std::int64_t& Value) = nullptr;
 };
 
 struct TClassInfo {
@@ -216,6 +219,12 @@ class TClassBuilder {
   template <class P>
   TClassBuilder& StoredIf(P Pred) {
     FInfo->Props.back().Stored = [Pred](TObject* o) -> bool { return (static_cast<T*>(o)->*Pred)(); };
+    return *this;
+  }
+  // Attaches value names to the integer property added last.
+  TClassBuilder& Idents(bool (*ToIdent)(std::int64_t, std::string&), bool (*FromIdent)(const std::string&, std::int64_t&)) {
+    FInfo->Props.back().ToIdent = ToIdent;
+    FInfo->Props.back().FromIdent = FromIdent;
     return *this;
   }
   TClassBuilder& NeverStored() {
