@@ -219,6 +219,9 @@ class TSvgPathBuilder {
   };
   using TPolygon = std::vector<TPt>;
   double Tolerance = 0.25;
+  // Pixels per unit, when known: ellipses and rounded corners then leave out those of their fixed
+  // steps that lie within 1/16 pixel of the chord between their neighbours. 0 keeps every step.
+  double PixelScale = 0;
   void MoveTo(double x, double y);
   void LineTo(double x, double y);
   void CurveTo(double x1, double y1, double x2, double y2, double x, double y);

@@ -130,25 +130,69 @@ void AddArcTo(TSvgPathBuilder& builder, double x1, double y1, double rx, double 
   }
 }
 
-void AddEllipse(TSvgPathBuilder& builder, double cx, double cy, double rx, double ry) {
-  builder.MoveTo(cx + rx, cy);
-  for (int i = 0; i <= 36; ++i) {
-    double th = 2 * M_PI * i / 36;
-    builder.LineTo(cx + rx * std::cos(th), cy + ry * std::sin(th));
-  }
-  builder.ClosePath();
-}
-
 namespace {
 
-void CornerArc(TSvgPathBuilder& builder, double cx, double cy, double rx, double ry, double a0, double a1) {
-  for (int i = 0; i <= 36; ++i) {
-    double th = a0 + (a1 - a0) * i / 36;
-    builder.LineTo(cx + rx * std::cos(th), cy + ry * std::sin(th));
+// Cosines and sines of the fixed steps: 2 pi i / 36 for full ellipses, and start + (pi / 2) i / 36
+// for the four quarter-circle corners of a rounded rectangle.
+struct TStepTables {
+  double FullCos[37], FullSin[37];
+  double CornerCos[4][37], CornerSin[4][37];
+  TStepTables() {
+    for (int i = 0; i <= 36; ++i) {
+      double th = 2 * M_PI * i / 36;
+      FullCos[i] = std::cos(th);
+      FullSin[i] = std::sin(th);
+    }
+    const double starts[4] = {-M_PI / 2, 0, M_PI / 2, M_PI};
+    const double ends[4] = {0, M_PI / 2, M_PI, 3 * M_PI / 2};
+    for (int k = 0; k < 4; ++k)
+      for (int i = 0; i <= 36; ++i) {
+        double th = starts[k] + (ends[k] - starts[k]) * i / 36;
+        CornerCos[k][i] = std::cos(th);
+        CornerSin[k][i] = std::sin(th);
+      }
   }
+};
+
+const TStepTables& Steps() {
+  static const TStepTables tables;
+  return tables;
+}
+
+// How many of the 36 fixed steps (each stepDeg degrees) one chord may span on a radius of
+// radiusPx pixels while the skipped points stay within 1/16 pixel of it. Always a divisor of 36,
+// so that the kept points are a subset of the fixed ones including both ends.
+int StepStride(double radiusPx, double stepDeg) {
+  if (!(radiusPx > 0) || !std::isfinite(radiusPx)) return 1;
+  static const int kDivisors[] = {36, 18, 12, 9, 6, 4, 3, 2};
+  for (int k : kDivisors) {
+    double half = k * stepDeg * M_PI / 360.0;  // half the angle the chord spans
+    if (radiusPx * (1 - std::cos(half)) <= 1.0 / 16.0 && k * stepDeg < 180) return k;
+  }
+  return 1;
+}
+
+int StrideFor(const TSvgPathBuilder& builder, double rx, double ry, double stepDeg) {
+  if (!(builder.PixelScale > 0)) return 1;
+  return StepStride(std::max(std::fabs(rx), std::fabs(ry)) * builder.PixelScale, stepDeg);
+}
+
+// Corner k: 0 from -pi/2 to 0, 1 from 0 to pi/2, 2 from pi/2 to pi, 3 from pi to 3 pi/2.
+void CornerArc(TSvgPathBuilder& builder, double cx, double cy, double rx, double ry, int k) {
+  const TStepTables& t = Steps();
+  int stride = StrideFor(builder, rx, ry, 2.5);
+  for (int i = 0; i <= 36; i += stride) builder.LineTo(cx + rx * t.CornerCos[k][i], cy + ry * t.CornerSin[k][i]);
 }
 
 }  // namespace
+
+void AddEllipse(TSvgPathBuilder& builder, double cx, double cy, double rx, double ry) {
+  const TStepTables& t = Steps();
+  int stride = StrideFor(builder, rx, ry, 10);
+  builder.MoveTo(cx + rx, cy);
+  for (int i = 0; i <= 36; i += stride) builder.LineTo(cx + rx * t.FullCos[i], cy + ry * t.FullSin[i]);
+  builder.ClosePath();
+}
 
 void AddRoundRect(TSvgPathBuilder& builder, double x, double y, double w, double h, double rx, double ry) {
   if (rx <= 0 && ry <= 0) {
@@ -165,13 +209,13 @@ void AddRoundRect(TSvgPathBuilder& builder, double x, double y, double w, double
   ry = std::min(ry, h / 2);
   builder.MoveTo(x + rx, y);
   builder.LineTo(x + w - rx, y);
-  CornerArc(builder, x + w - rx, y + ry, rx, ry, -M_PI / 2, 0);
+  CornerArc(builder, x + w - rx, y + ry, rx, ry, 0);
   builder.LineTo(x + w, y + h - ry);
-  CornerArc(builder, x + w - rx, y + h - ry, rx, ry, 0, M_PI / 2);
+  CornerArc(builder, x + w - rx, y + h - ry, rx, ry, 1);
   builder.LineTo(x + rx, y + h);
-  CornerArc(builder, x + rx, y + h - ry, rx, ry, M_PI / 2, M_PI);
+  CornerArc(builder, x + rx, y + h - ry, rx, ry, 2);
   builder.LineTo(x, y + ry);
-  CornerArc(builder, x + rx, y + ry, rx, ry, M_PI, 3 * M_PI / 2);
+  CornerArc(builder, x + rx, y + ry, rx, ry, 3);
   builder.ClosePath();
 }
 

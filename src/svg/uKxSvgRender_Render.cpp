@@ -130,14 +130,58 @@ struct TRenderTarget {
   TColor32 OverrideColor;
 };
 
+// Outlines are simplified before they are handed to the filler or stroker: a run of points is
+// replaced by one edge when every point of the run lies within kSimplifyTolerance pixels of it.
+// The outline moves by less than that, which is invisible, while small shapes (the fixed 36-step
+// corners and ellipses a few pixels wide) lose most of their edges; large shapes keep theirs.
+constexpr double kSimplifyTolerance = 1.0 / 16.0;
+
 TArrayOfFloatPoint ToFloat(const TDPoly& p) {
   TArrayOfFloatPoint out;
   out.reserve(p.size());
-  for (const TDPt& q : p) {
+  if (p.empty()) return out;
+  const double tol = kSimplifyTolerance, tol2 = tol * tol;
+  auto put = [&](const TDPt& q) {
     TFloatPoint f{float(q.X), float(q.Y)};
-    if (!out.empty() && out.back() == f) continue;
-    out.push_back(f);
+    if (out.empty() || !(out.back() == f)) out.push_back(f);
+  };
+  // Sleeve walk: from the anchor, the directions that pass within tol of every point seen so far
+  // form a window [R, L]; the last point whose direction lies inside it ends the current edge.
+  TDPt a = p[0];
+  put(a);
+  bool have = false;
+  double Lx = 0, Ly = 0, Rx = 0, Ry = 0, rmax = 0;
+  std::size_t last = 0;
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    double dx = p[i].X - a.X, dy = p[i].Y - a.Y, r2 = dx * dx + dy * dy;
+    if (r2 <= tol2) continue;  // within tol of the anchor: near any edge leaving it
+    double r = std::sqrt(r2), ux = dx / r, uy = dy / r;
+    bool inside = !have || (Rx * uy - Ry * ux >= 0 && ux * Ly - uy * Lx >= 0 && r + tol >= rmax);
+    if (!inside) {
+      a = p[last];
+      put(a);
+      have = false;
+      dx = p[i].X - a.X, dy = p[i].Y - a.Y, r2 = dx * dx + dy * dy;
+      if (r2 <= tol2) {
+        last = i;
+        continue;
+      }
+      r = std::sqrt(r2), ux = dx / r, uy = dy / r;
+    }
+    double sn = tol / r, cs = std::sqrt(1 - sn * sn);
+    double lx = ux * cs - uy * sn, ly = ux * sn + uy * cs;  // dir turned one way by asin(tol / r)
+    double rx = ux * cs + uy * sn, ry = -ux * sn + uy * cs;  // and the other way
+    if (!have) {
+      Lx = lx, Ly = ly, Rx = rx, Ry = ry, rmax = r;
+      have = true;
+    } else {
+      if (lx * Ly - ly * Lx > 0) Lx = lx, Ly = ly;  // keep the tighter bound on each side
+      if (Rx * ry - Ry * rx > 0) Rx = rx, Ry = ry;
+      rmax = std::max(rmax, r);
+    }
+    last = i;
   }
+  put(p.back());
   return out;
 }
 
@@ -404,6 +448,7 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   double unit = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
   TSvgPathBuilder builder;
   builder.Tolerance = unit > 1 && std::isfinite(unit) ? 0.25 / unit : 0.25;
+  builder.PixelScale = std::isfinite(unit) ? unit : 0;
   bool closed = false;
   if (tag == "path") {
     const std::string* d = GeomAttr(node, animated, "d");

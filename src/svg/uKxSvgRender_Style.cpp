@@ -133,8 +133,9 @@ bool MatchCompoundSelector(std::string_view text, const TSvgNode& node) {
     std::string_view seg =
         text.substr(pos + 1, (next == std::string_view::npos ? text.size() : next) - pos - 1);
     if (kind == '.') {
-      std::string needle = " " + Lower(Trim(seg)) + " ";
-      std::string hay = " " + Lower(node.Attr("class")) + " ";
+      std::string needle(1, ' '), hay(1, ' ');
+      needle.append(Lower(Trim(seg))).push_back(' ');
+      hay.append(Lower(node.Attr("class"))).push_back(' ');
       if (hay.find(needle) == std::string::npos) return false;
     } else if (kind == '#') {
       if (!SameText(Trim(seg), node.Attr("id"))) return false;

@@ -1,0 +1,145 @@
+// Rendering speed of the SVG engine compared in the same process with librsvg on the same documents:
+// the conformance cases and the icon documents in bench/data/icons, at 24, 48 and 256 pixels.
+// Documents are read once; each iteration renders every document of a group once. After the runs
+// the time per document and the ratio librsvg / ours are printed for each group and size.
+#include <benchmark/benchmark.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx/Bitmap32.h"
+#include "uKxSvgRender.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TGroup {
+  std::string Name;
+  std::vector<std::string> Texts;
+};
+
+std::vector<std::string> ReadSvgFiles(const fs::path& dir) {
+  std::vector<fs::path> files;
+  if (fs::is_directory(dir))
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file() && e.path().extension() == ".svg") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> texts;
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    texts.push_back(ss.str());
+  }
+  return texts;
+}
+
+std::vector<TGroup>& Groups() {
+  static std::vector<TGroup> groups = [] {
+    const char* src = std::getenv("KX_SOURCE_DIR");
+    const char* shared = std::getenv("KX_SHARED_DIR");
+    fs::path srcDir = src ? src : KX_BENCH_SOURCE_DIR;
+    fs::path sharedDir = shared ? shared : KX_BENCH_SHARED_DIR;
+    std::vector<TGroup> g;
+    g.push_back({"icons", ReadSvgFiles(srcDir / "bench/data/icons")});
+    g.push_back({"suite", ReadSvgFiles(sharedDir / "svg-suite/cases")});
+    return g;
+  }();
+  return groups;
+}
+
+void BM_Kx(benchmark::State& state, int group) {
+  const TGroup& g = Groups()[std::size_t(group)];
+  if (g.Texts.empty()) {
+    state.SkipWithError("no documents");
+    return;
+  }
+  int size = int(state.range(0));
+  std::vector<std::unique_ptr<TKxSvgDocument>> docs;
+  for (const auto& t : g.Texts) docs.push_back(std::make_unique<TKxSvgDocument>(t));
+  TBitmap32 bmp;
+  for (auto _ : state)
+    for (const auto& d : docs) {
+      d->RenderAt(&bmp, size, size, 0, 0, false, 1.0f);
+      benchmark::DoNotOptimize(bmp.Bits());
+    }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(docs.size()));
+}
+
+void BM_Rsvg(benchmark::State& state, int group) {
+  const TGroup& g = Groups()[std::size_t(group)];
+  if (g.Texts.empty()) {
+    state.SkipWithError("no documents");
+    return;
+  }
+  int size = int(state.range(0));
+  std::vector<RsvgHandle*> handles;
+  for (const auto& t : g.Texts) {
+    GError* err = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(t.data()), t.size(), &err);
+    if (err) g_error_free(err);
+    if (h) handles.push_back(h);
+  }
+  for (auto _ : state)
+    for (RsvgHandle* h : handles) {
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+      cairo_t* cr = cairo_create(surface);
+      RsvgRectangle viewport{0, 0, double(size), double(size)};
+      GError* err = nullptr;
+      rsvg_handle_render_document(h, cr, &viewport, &err);
+      if (err) g_error_free(err);
+      cairo_destroy(cr);
+      benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+      cairo_surface_destroy(surface);
+    }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(handles.size()));
+  for (RsvgHandle* h : handles) g_object_unref(h);
+}
+
+// Keeps the time per document of every run so that the ratios can be printed at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> PerDoc;  // "kx/icons/24" -> ns per document
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.iterations == 0) continue;
+      auto it = r.counters.find("items_per_second");
+      if (it == r.counters.end() || it->second.value <= 0) continue;
+      PerDoc[r.benchmark_name()] = 1e9 / it->second.value;
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int gi = 0; gi < int(Groups().size()); ++gi) {
+    const std::string& name = Groups()[std::size_t(gi)].Name;
+    benchmark::RegisterBenchmark(("kx/" + name).c_str(), BM_Kx, gi)->Arg(24)->Arg(48)->Arg(256)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("rsvg/" + name).c_str(), BM_Rsvg, gi)->Arg(24)->Arg(48)->Arg(256)->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-8s %6s %14s %14s %8s\n", "group", "size", "ours us/doc", "rsvg us/doc", "ratio");
+  for (const auto& g : Groups())
+    for (int size : {24, 48, 256}) {
+      std::string suffix = "/" + g.Name + "/" + std::to_string(size);
+      auto a = reporter.PerDoc.find("kx" + suffix), b = reporter.PerDoc.find("rsvg" + suffix);
+      if (a == reporter.PerDoc.end() || b == reporter.PerDoc.end()) continue;
+      std::printf("%-8s %6d %14.2f %14.2f %7.2fx\n", g.Name.c_str(), size, a->second / 1000, b->second / 1000,
+                  b->second / a->second);
+    }
+  benchmark::Shutdown();
+  return 0;
+}
