@@ -259,7 +259,7 @@ TEST(Text, UnderlineAndStrikeOutSpanTheAdvance) {
 
 TEST(Text, CaretPositionsFollowCodePoints) {
   const TFontDesc f = Tahoma(10);
-  const std::string s = "Ab确定 é";  // é as e + combining acute: one cluster of two code points
+  // "Ab确定 é" with é as e + combining acute: one cluster of two code points.
   const std::string decomposed = "Ab\xE7\xA1\xAE\xE5\xAE\x9A e\xCC\x81";
   ASSERT_EQ(Utf8Length(decomposed), 7u);
   const std::vector<int> carets = TextCaretPositions(f, decomposed);
@@ -269,7 +269,9 @@ TEST(Text, CaretPositionsFollowCodePoints) {
   for (std::size_t i = 1; i < carets.size(); ++i) EXPECT_GE(carets[i], carets[i - 1]);
   EXPECT_EQ(carets[1], TextWidth(f, "A"));
   EXPECT_EQ(carets[2], TextWidth(f, "Ab"));
-  (void)s;
+  // The two code points of the last cluster share its advance.
+  EXPECT_GT(carets[7], carets[5]);
+  EXPECT_EQ(carets[6] - carets[5], (carets[7] - carets[5]) / 2);
 }
 
 TEST(Text, Utf8DecodingCountsCodePointsAndReplacesBadBytes) {
