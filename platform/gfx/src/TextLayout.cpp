@@ -180,6 +180,7 @@ TTextFlags TextFlagsFromDT(std::uint32_t dt) {
   else if (dt & 0x8000) f.Ellipsis = TEllipsisMode::End;
   else if (dt & 0x40000) f.Ellipsis = TEllipsisMode::Word;
   f.ModifyString = (dt & 0x10000) != 0;
+  f.NoFullWidthCharBreak = (dt & 0x80000) != 0;
   f.HidePrefix = (dt & 0x100000) != 0;
   f.PrefixOnly = (dt & 0x200000) != 0;
   return f;
@@ -260,7 +261,7 @@ TTextLayout LayoutText(const TFontDesc& font, const std::string& utf8, const TRe
       if (k == 0 || k >= n) return k >= n;
       if (NoBreakBefore(s[k])) return false;
       if (IsSpace(s[k - 1]) && !IsSpace(s[k])) return true;
-      return (IsWide(s[k]) || IsWide(s[k - 1])) && !IsSpace(s[k]);
+      return !flags.NoFullWidthCharBreak && (IsWide(s[k]) || IsWide(s[k - 1])) && !IsSpace(s[k]);
     };
     auto trimEnd = [&](std::size_t a, std::size_t b) {
       while (b > a && IsSpace(s[b - 1])) --b;
@@ -304,6 +305,11 @@ TTextLayout LayoutText(const TFontDesc& font, const std::string& utf8, const TRe
       lines.resize(visible);
       ApplyEllipsis(lines.back(), flags.Ellipsis, maxWidth, measure, true);
     }
+  }
+  // Like an edit control: a line that would show only in part is not shown.
+  if (flags.EditControl && !flags.SingleLine && !flags.CalcRect) {
+    const std::size_t whole = std::size_t(std::max(0, maxHeight) / std::max(1, out.LineHeight));
+    if (lines.size() > whole) lines.resize(whole);
   }
   if (flags.Ellipsis != TEllipsisMode::None)
     for (TWorkLine& l : lines) ApplyEllipsis(l, flags.Ellipsis, maxWidth, measure);

@@ -330,8 +330,23 @@ TEST(TextLayout, LineBreaksLongWordsAndWideCharacters) {
   TTextFlags edit;
   edit.EditControl = true;
   EXPECT_EQ(CountLines(f, "abcdefghijkl", narrow, edit), 3);
-  // Chinese breaks between characters.
+  // Chinese breaks between characters, unless told not to.
   EXPECT_EQ(CountLines(f, "确定取消确定", TextWidth(f, "确定") + 1), 3);
+  TTextFlags noWide;
+  noWide.NoFullWidthCharBreak = true;
+  EXPECT_EQ(CountLines(f, "确定取消确定", TextWidth(f, "确定") + 1, noWide), 1);
+  // Edit-control layout drops a partly visible last line when drawing, not when measuring.
+  const int lh = GetFontMetrics(f).Height;
+  TTextFlags ec;
+  ec.WordBreak = true;
+  ec.EditControl = true;
+  const TRect twoAndAHalf{0, 0, TextWidth(f, "word") + 1, 2 * lh + lh / 2};
+  EXPECT_EQ(LayoutText(f, "word word word", twoAndAHalf, ec).Lines.size(), 2u);
+  ec.EditControl = false;
+  EXPECT_EQ(LayoutText(f, "word word word", twoAndAHalf, ec).Lines.size(), 3u);
+  ec.EditControl = true;
+  TRect measured = twoAndAHalf;
+  EXPECT_EQ(MeasureTextLayout(f, "word word word", measured, ec), 3 * lh);
 }
 
 TEST(TextLayout, EllipsesShortenToFit) {
@@ -538,6 +553,8 @@ TEST(TextLayout, FlagsFromClassicBits) {
     EXPECT_EQ(f.Ellipsis, c.Ellipsis);
   }
   // DT_TABSTOP carries the tab width in the second byte.
+  EXPECT_TRUE(TextFlagsFromDT(0x80000).NoFullWidthCharBreak);
+  EXPECT_TRUE(TextFlagsFromDT(0x2000).EditControl);
   const TTextFlags t = TextFlagsFromDT(0x40 | 0x80 | (4 << 8));
   EXPECT_TRUE(t.ExpandTabs);
   EXPECT_EQ(t.TabChars, 4);

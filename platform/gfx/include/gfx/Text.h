@@ -103,7 +103,9 @@ struct TTextFlags {
   TVertAlign VAlign = TVertAlign::Top;
   bool SingleLine = false;       // line breaks are ignored (shown as nothing)
   bool WordBreak = false;        // wrap at spaces (and between CJK characters) to the rectangle's width
-  bool EditControl = false;      // with WordBreak: a word wider than the rectangle is split
+  bool EditControl = false;      // a word wider than the rectangle is split (with WordBreak) and a
+                                 // partly visible last line is not drawn
+  bool NoFullWidthCharBreak = false;  // with WordBreak: no breaks between wide (CJK) characters
   bool ExpandTabs = false;       // tab stops every TabChars average character widths
   int TabChars = 8;
   bool NoPrefix = false;         // '&' is an ordinary character
@@ -124,7 +126,8 @@ struct TTextFlags {
 // DT_BOTTOM = 8, DT_WORDBREAK = $10, DT_SINGLELINE = $20, DT_EXPANDTABS = $40, DT_TABSTOP = $80,
 // DT_NOCLIP = $100, DT_EXTERNALLEADING = $200, DT_CALCRECT = $400, DT_NOPREFIX = $800,
 // DT_EDITCONTROL = $2000, DT_PATH_ELLIPSIS = $4000, DT_END_ELLIPSIS = $8000,
-// DT_MODIFYSTRING = $10000, DT_WORD_ELLIPSIS = $40000, DT_HIDEPREFIX = $100000,
+// DT_MODIFYSTRING = $10000, DT_WORD_ELLIPSIS = $40000, DT_NOFULLWIDTHCHARBREAK = $80000,
+// DT_HIDEPREFIX = $100000,
 // DT_PREFIXONLY = $200000). As there, vertical centring and bottom alignment apply to single-line
 // text only, and DT_TABSTOP takes the tab width in characters from bits 8..15.
 TTextFlags TextFlagsFromDT(std::uint32_t dt);
