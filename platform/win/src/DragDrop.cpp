@@ -99,6 +99,23 @@ IDropTarget* TargetOf(HWND h) {
   return it->second;
 }
 
+// Releases the targets of windows destroyed without revoking.
+void Sweep() {
+  auto& t = D().Targets;
+  for (auto it = t.begin(); it != t.end();) {
+    if (IsWindow(it->first)) {
+      ++it;
+      continue;
+    }
+    IDropTarget* dead = it->second;
+    it = t.erase(it);
+    Guard([&] {
+      dead->Release();
+      return S_OK;
+    });
+  }
+}
+
 // The registered window (or a window accepting WM_DROPFILES) under a screen point.
 HWND FindTarget(POINT pt, bool* acceptsFiles) {
   *acceptsFiles = false;
@@ -197,6 +214,7 @@ void OleUninitialize() {
 
 HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target) {
   if (!target) return E_INVALIDARG;
+  Sweep();
   if (!IsWindow(hwnd)) return DRAGDROP_E_INVALIDHWND;
   if (TargetOf(hwnd)) return DRAGDROP_E_ALREADYREGISTERED;
   Guard([&] {
@@ -253,6 +271,7 @@ void DragAcceptFiles(HWND hwnd, BOOL accept) {
 
 bool kxwin::BeginFileDrag(const std::vector<std::string>& files, DWORD allowed) {
   if (gDrag || files.empty()) return false;
+  Sweep();
   gDrag = std::make_unique<TDragSession>();
   gDrag->Data = std::make_unique<TFileDataObject>(files);
   gDrag->Allowed = allowed;
