@@ -8,6 +8,13 @@
 
 namespace kxhost {
 
+// Milliseconds from now to the next timer (the window system reports its due time on the clock).
+std::uint64_t UntilNextTimer() {
+  std::uint64_t due = kxwin::NextTimerDue(), now = kxwin::ClockNow();
+  if (due == UINT64_MAX) return UINT64_MAX;
+  return due > now ? due - now : 0;
+}
+
 struct THeadlessHost::TEvent {
   enum Kind { Move, Button, Wheel, Key, Text, Wait, Drop, Call } What = Move;
   int X = 0, Y = 0;
@@ -138,8 +145,7 @@ bool THeadlessHost::Idle() {
     case TEvent::Text: kxwin::InjectText(e->Str.c_str()); break;
     case TEvent::Wait: {
       // stop at the next timer so it fires at its time; the rest of the wait stays queued
-      std::uint64_t due = kxwin::NextTimerDue();
-      std::uint64_t step = std::min<std::uint64_t>(e->Ms, std::max<std::uint64_t>(1, due));
+      std::uint64_t step = std::min<std::uint64_t>(e->Ms, std::max<std::uint64_t>(1, UntilNextTimer()));
       kxwin::AdvanceClock(step);
       if (step < e->Ms) {
         e->Ms -= step;

@@ -10,6 +10,8 @@
 
 namespace kxhost {
 
+std::uint64_t UntilNextTimer();  // Headless.cpp
+
 struct TLiveHost::TImpl {
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;
@@ -258,8 +260,7 @@ bool TLiveHost::Idle() {
   if (!FOk) return false;
   Present(false);
   if (FImpl->Quit) return true;  // WM_QUIT is queued
-  std::uint64_t due = kxwin::NextTimerDue();
-  int wait = int(std::min<std::uint64_t>(due, 20));
+  int wait = int(std::min<std::uint64_t>(UntilNextTimer(), 20));
   PollEvents(std::max(wait, 1));
   return true;  // real time moved on
 }
