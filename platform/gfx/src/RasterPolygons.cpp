@@ -118,6 +118,12 @@ void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, int row
   }
 }
 
+struct SweepBuffers {
+  std::vector<float> acc;
+  std::vector<std::uint8_t> cover;
+  bool dirty = false;  // set while a sweep runs: a sweep that did not finish leaves cells behind
+};
+
 // The winding integral of a pixel turned into its coverage under the fill rule.
 inline std::uint8_t CoverageByte(float sum, bool evenOdd) {
   float w = std::fabs(sum);
@@ -142,11 +148,34 @@ void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode
   double minX = R, maxX = L, minY = B, maxY = T;
   for (const auto& pts : points) {
     src.clear();
+    double bx0 = R, bx1 = L, by0 = B, by1 = T;
     for (const auto& p : pts)
-      if (Finite(p)) src.push_back(DPoint{double(p.X), double(p.Y)});
+      if (Finite(p)) {
+        src.push_back(DPoint{double(p.X), double(p.Y)});
+        bx0 = std::min(bx0, src.back().x);
+        bx1 = std::max(bx1, src.back().x);
+        by0 = std::min(by0, src.back().y);
+        by1 = std::max(by1, src.back().y);
+      }
     if (src.size() < 3) continue;
+    // A closed polygon winds zero times around every point outside its bounds: one that misses
+    // the clip rectangle changes nothing there.
+    if (bx1 <= L || bx0 >= R || by1 <= T || by0 >= B) continue;
     poly.clear();
-    for (std::size_t i = 0; i < src.size(); ++i) ClampEdge(poly, src[i], src[(i + 1) % src.size()], L, T, R, B);
+    for (std::size_t i = 0; i < src.size(); ++i) {
+      ClampEdge(poly, src[i], src[(i + 1) % src.size()], L, T, R, B);
+      // Points running along one side of the rectangle: only the ends of the run matter.
+      while (poly.size() >= 3) {
+        const DPoint& a = poly[poly.size() - 3];
+        const DPoint& m = poly[poly.size() - 2];
+        const DPoint& c = poly.back();
+        const bool sameSide = (a.x == m.x && m.x == c.x && (m.x == L || m.x == R)) ||
+                              (a.y == m.y && m.y == c.y && (m.y == T || m.y == B));
+        if (!sameSide) break;
+        poly[poly.size() - 2] = c;
+        poly.pop_back();
+      }
+    }
     for (std::size_t i = 0; i < poly.size(); ++i) {
       const DPoint& a = poly[i];
       const DPoint& b = poly[(i + 1) % poly.size()];
@@ -180,16 +209,24 @@ void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode
   const int stride = width + 2;
   const int bandRows = int(std::clamp<std::size_t>(kMaxBandCells / std::size_t(stride), 1, kBandRows));
   // Buffers are kept per thread between calls; the accumulator is all zero between uses (each
-  // row is cleared as it is read), so only a call that was interrupted needs a full clear.
-  thread_local std::vector<float> acc;
-  thread_local std::vector<std::uint8_t> cover;
-  thread_local bool dirty = false;
+  // row is cleared as it is read), so only a call that was interrupted needs a full clear. A
+  // span callback that rasterises again gets buffers of its own.
+  thread_local SweepBuffers shared;
+  thread_local bool busy = false;
+  SweepBuffers nested;
+  SweepBuffers& buf = busy ? nested : shared;
+  struct BusyGuard {
+    bool& flag;
+    bool saved;
+    ~BusyGuard() { flag = saved; }
+  } guard{busy, busy};
+  busy = true;
+  std::vector<float>& acc = buf.acc;
+  std::vector<std::uint8_t>& cover = buf.cover;
   const std::size_t cells = std::size_t(stride) * std::size_t(bandRows);
-  if (acc.size() < cells || dirty) {
-    acc.assign(std::max(acc.size(), cells), 0.0f);
-  }
+  if (acc.size() < cells || buf.dirty) acc.assign(std::max(acc.size(), cells), 0.0f);
   if (cover.size() < std::size_t(width)) cover.resize(width);
-  dirty = true;
+  buf.dirty = true;
   std::vector<int> rowMin(bandRows), rowMax(bandRows);
   const bool evenOdd = mode == pfAlternate;
 
@@ -251,7 +288,7 @@ void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode
       for (int i = stop; i <= rowMax[r]; ++i) line[i] = 0.0f;
     }
   }
-  dirty = false;
+  buf.dirty = false;
 }
 
 void PolyPolygonFS(TBitmap32& bmp, const TArrayOfArrayOfFloatPoint& points, TCustomPolygonFiller& filler,

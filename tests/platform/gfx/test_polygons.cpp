@@ -280,3 +280,40 @@ TEST(PolygonFillers, BitmapFillerClipsImageToEllipse) {
   PolygonFS(c, Box(0, 0, 40, 8), none);  // no pattern: nothing happens
   EXPECT_EQ(c.Pixel(20, 3), image.Pixel(4, 3));
 }
+
+namespace {
+
+// A filler that draws another polygon elsewhere while it fills (for example a pattern made on
+// demand): the inner fill must not disturb the outer one.
+class NestingFiller : public TCustomPolygonFiller {
+ public:
+  TBitmap32 Side = Canvas(10, 10);
+  void FillLine(TColor32* dst, int, int, int length, const std::uint8_t* coverage, TCombineMode) override {
+    PolygonFS(Side, Box(1, 1, 9, 9), clWhite32);
+    for (int i = 0; i < length; ++i) dst[i] = SetAlpha(clWhite32, coverage[i]);
+  }
+};
+
+}  // namespace
+
+TEST(PolygonFill, NestedAndInterruptedSweepsStayCorrect) {
+  TBitmap32 reference = Canvas(40, 40);
+  PolygonFS(reference, Circle(20, 20, 15, 64), clWhite32);
+
+  NestingFiller nesting;
+  TBitmap32 b = Canvas(40, 40);
+  PolygonFS(b, Circle(20, 20, 15, 64), nesting);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(Cov(b, x, y), Cov(reference, x, y)) << x << "," << y;
+  EXPECT_EQ(CoverageSum(nesting.Side), 64.0);
+
+  // A callback that gives up halfway leaves nothing behind for the next sweep.
+  struct Stop {};
+  EXPECT_THROW(RasterizePolyPolygon({Circle(20, 20, 15, 64)}, pfWinding, Rect(0, 0, 40, 40),
+                                    [](int, int, int, const std::uint8_t*) { throw Stop{}; }),
+               Stop);
+  TBitmap32 after = Canvas(40, 40);
+  PolygonFS(after, Circle(20, 20, 15, 64), clWhite32);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(Cov(after, x, y), Cov(reference, x, y)) << x << "," << y;
+}
