@@ -83,12 +83,16 @@ struct JoinParams {
 void PutJoin(TArrayOfFloatPoint& out, V2 v, V2 da, V2 db, double s, const JoinParams& jp) {
   const V2 na = Normal(da), nb = Normal(db);
   const V2 p1 = v + na * (s * jp.hw), p2 = v + nb * (s * jp.hw);
-  const double theta = std::atan2(Cross(da, db), Dot(da, db));
-  if (std::fabs(theta) < 1e-9) {
+  const double turn = std::atan2(Cross(da, db), Dot(da, db));
+  if (std::fabs(turn) < 1e-9) {
     Put(out, p1);
     return;
   }
-  // The turn opens the side opposite to the direction it turns to.
+  // The turn opens the side opposite to the direction it turns to. When growing, a reversal
+  // (a polygon folded onto itself, like an inset rectangle that became a line) goes round the end
+  // on the side being offset.
+  double theta = turn;
+  if (jp.inner == InnerMode::Intersect && std::fabs(theta) > kPi - 1e-9) theta = -s * kPi;
   const bool outer = s > 0 ? theta < 0 : theta > 0;
   if (!outer) {
     Put(out, p1);
@@ -244,8 +248,21 @@ TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& points, float delta, TJoinStyl
   std::vector<V2> p = CleanPoints(points, closed);
   const std::size_t n = p.size();
   if (!std::isfinite(delta) || n == 0) return out;
-  if (n == 1 || delta == 0.0f) {
+  if (delta == 0.0f) {
     for (const V2& v : p) Put(out, v);
+    return out;
+  }
+  if (n == 1) {
+    // A point (say a rectangle inset to nothing) grows into a disc, or a square without round
+    // joins; shrinking leaves nothing.
+    const double r = delta;
+    if (r <= 0) return out;
+    if (join == jsRound) {
+      const int k = std::max(8, ArcSegments(r, 2 * kPi));
+      for (int i = 0; i < k; ++i) Put(out, p[0] + Rot(V2{r, 0}, 2 * kPi * i / k));
+    } else {
+      for (V2 c : {V2{-r, -r}, V2{r, -r}, V2{r, r}, V2{-r, r}}) Put(out, p[0] + c);
+    }
     return out;
   }
   const std::size_t m = closed ? n : n - 1;

@@ -310,8 +310,13 @@ TEST(Grow, RoundJoinsRoundTheCorners) {
   const TArrayOfFloatPoint ell{{10, 10}, {30, 10}, {30, 20}, {20, 20}, {20, 30}, {10, 30}};
   const TArrayOfFloatPoint g = Grow(ell, 2, jsMiter);
   EXPECT_NEAR(FilledArea({g}), 24 * 24 - 10 * 10, 0.01);
+  // A rectangle inset to a line or a point still grows back into its rounded shape: a pill
+  // (10 long, 10 wide, with radius 5) and a disc.
+  EXPECT_NEAR(FilledArea({Grow({{15, 15}, {25, 15}, {25, 15}, {15, 15}}, 5, jsRound)}), 10 * 10 + kPi * 25, 0.6);
+  EXPECT_NEAR(FilledArea({Grow({{20, 20}, {20, 20}, {20, 20}, {20, 20}}, 5, jsRound)}), kPi * 25, 0.5);
+  EXPECT_NEAR(FilledArea({Grow({{20, 20}}, 5, jsMiter)}), 100, 0.01);
+  EXPECT_TRUE(Grow({{20, 20}}, -5, jsRound).empty());
   // Degenerate input.
   EXPECT_TRUE(Grow({}, 3).empty());
-  EXPECT_EQ(Grow({{1, 1}}, 3).size(), 1u);
   EXPECT_TRUE(Grow(inset, std::numeric_limits<float>::quiet_NaN()).empty());
 }
