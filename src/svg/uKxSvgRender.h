@@ -227,6 +227,7 @@ class TSvgPathBuilder {
   void CurveTo(double x1, double y1, double x2, double y2, double x, double y);
   void ConicTo(double x1, double y1, double x, double y);
   void ClosePath();
+  void Reset();  // empties the builder (settings stay)
   TPt CurrentPoint() const { return FCurrent; }
   const std::vector<TPolygon>& Polygons() const { return FPolygons; }
   std::size_t PointCount() const { return FPointCount; }

@@ -18,7 +18,7 @@ void TSvgPathBuilder::Add(double x, double y) {
 }
 
 void TSvgPathBuilder::MoveTo(double x, double y) {
-  if (!FOpen.empty()) FPolygons.push_back(std::move(FOpen));
+  if (!FOpen.empty()) FPolygons.emplace_back(FOpen.begin(), FOpen.end());  // FOpen keeps its buffer
   FOpen.clear();
   Add(x, y);
   FCurrent = TPt{x, y};
@@ -71,8 +71,15 @@ void TSvgPathBuilder::ConicTo(double x1, double y1, double x, double y) {
 void TSvgPathBuilder::ClosePath() {
   if (FOpen.empty()) return;
   FCurrent = FOpen.front();
-  FPolygons.push_back(std::move(FOpen));
+  FPolygons.emplace_back(FOpen.begin(), FOpen.end());
   FOpen.clear();
+}
+
+void TSvgPathBuilder::Reset() {
+  FPolygons.clear();
+  FOpen.clear();
+  FCurrent = TPt{};
+  FPointCount = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -80,10 +80,10 @@ void ApplyProperty(std::string_view name, std::string_view value, TSvgContext& c
 }
 
 void ApplyPresentation(const TSvgNode& node, const TSvgAttrList& animated, TSvgContext& ctx) {
-  static const char* const kProps[] = {"fill",         "fill-opacity",     "fill-rule",         "stroke",
+  static constexpr std::string_view kProps[] = {"fill",         "fill-opacity",     "fill-rule",         "stroke",
                                        "stroke-opacity", "stroke-width",   "stroke-dasharray",  "stroke-dashoffset",
                                        "stroke-linecap", "stroke-linejoin", "opacity"};
-  for (const char* p : kProps) {
+  for (std::string_view p : kProps) {
     const std::string* v = animated.Find(p);
     if (!v) v = node.Attrs.Find(p);
     if (v) ApplyProperty(p, *v, ctx);
@@ -123,11 +123,29 @@ constexpr double kClipSlack = 4096;
 // Dash pieces one stroke may produce; a finer pattern is drawn solid with the pattern's coverage.
 constexpr double kMaxDashPieces = 200000;
 
+// Outlines of the shape being drawn; buffers are kept between shapes of one render.
+struct TPolySet {
+  std::vector<TDPoly> Items;
+  std::size_t Count = 0;
+  bool Empty() const { return Count == 0; }
+  const TDPoly* begin() const { return Items.data(); }
+  const TDPoly* end() const { return Items.data() + Count; }
+  TDPoly& Add() {
+    if (Count == Items.size()) Items.emplace_back();
+    TDPoly& p = Items[Count++];
+    p.clear();
+    return p;
+  }
+};
+
 struct TRenderTarget {
   TBitmap32* Bmp;
   int W, H;
   bool UseOverride;
   TColor32 OverrideColor;
+  TSvgPathBuilder* Builder;  // scratch, reused by every shape
+  TPolySet* Polys;           // scratch, reused by every shape
+  TArrayOfArrayOfFloatPoint* Floats;
 };
 
 // Outlines are simplified before they are handed to the filler or stroker: a run of points is
@@ -185,7 +203,7 @@ TArrayOfFloatPoint ToFloat(const TDPoly& p) {
   return out;
 }
 
-bool NeedsClip(const std::vector<TDPoly>& polys, int w, int h, double margin) {
+bool NeedsClip(const TPolySet& polys, int w, int h, double margin) {
   double lo = -kClipSlack - margin, hx = w + kClipSlack + margin, hy = h + kClipSlack + margin;
   for (const TDPoly& p : polys)
     for (const TDPt& q : p)
@@ -289,11 +307,12 @@ double PolylineLength(const TArrayOfFloatPoint& p, bool closed) {
   return len;
 }
 
-void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const std::vector<TDPoly>& polys) {
-  if (!ctx.HasFill || polys.empty()) return;
+void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& polys) {
+  if (!ctx.HasFill || polys.Empty()) return;
   TColor32 color = ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.FillColor, ctx.FillOpacity * ctx.Opacity);
   if (AlphaComponent(color) == 0) return;
-  TArrayOfArrayOfFloatPoint pts;
+  TArrayOfArrayOfFloatPoint& pts = *rt.Floats;
+  pts.clear();
   bool clip = NeedsClip(polys, rt.W, rt.H, 0);
   for (const TDPoly& p : polys) {
     TArrayOfFloatPoint f = ToFloat(clip ? ClipPolygon(p, -2, -2, rt.W + 2, rt.H + 2) : p);
@@ -303,8 +322,8 @@ void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const std::vecto
   PolyPolygonFS(*rt.Bmp, pts, color, ctx.EvenOdd ? pfAlternate : pfWinding);
 }
 
-void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const std::vector<TDPoly>& polys, bool closed) {
-  if (!ctx.HasStroke || polys.empty()) return;
+void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& polys, bool closed) {
+  if (!ctx.HasStroke || polys.Empty()) return;
   TColor32 color =
       ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.StrokeColor, ctx.StrokeOpacity * ctx.Opacity);
   if (AlphaComponent(color) == 0) return;
@@ -446,7 +465,8 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   // more than one pixel so that curves stay smooth at large sizes.
   const TSvgMatrix& m = ctx.Matrix;
   double unit = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
-  TSvgPathBuilder builder;
+  TSvgPathBuilder& builder = *rt.Builder;
+  builder.Reset();
   builder.Tolerance = unit > 1 && std::isfinite(unit) ? 0.25 / unit : 0.25;
   builder.PixelScale = std::isfinite(unit) ? unit : 0;
   bool closed = false;
@@ -484,11 +504,11 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   }
   builder.ClosePath();
 
-  std::vector<TDPoly> polys;
-  polys.reserve(builder.Polygons().size());
+  TPolySet& polys = *rt.Polys;
+  polys.Count = 0;
   for (const auto& poly : builder.Polygons()) {
     if (poly.size() < 2) continue;
-    TDPoly out;
+    TDPoly& out = polys.Add();
     out.reserve(poly.size());
     for (const auto& p : poly) {
       TDPt q;
@@ -496,7 +516,6 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
       if (!std::isfinite(q.X) || !std::isfinite(q.Y)) return;  // degenerate geometry draws nothing
       out.push_back(q);
     }
-    polys.push_back(std::move(out));
   }
   FillShape(rt, ctx, polys);
   StrokeShape(rt, ctx, polys, closed);
@@ -519,7 +538,10 @@ bool RenderTree(const TSvgNode* root, TBitmap32* bmp, int w, int h, double timeS
   ctx.Matrix = ViewportMatrix(*root, w, h);
   ctx.Opacity = opacity;
   ctx.Time = std::isfinite(timeSec) ? timeSec : 0;
-  TRenderTarget rt{bmp, w, h, useOverride, overrideColor};
+  TSvgPathBuilder builder;
+  TPolySet polys;
+  TArrayOfArrayOfFloatPoint floats;
+  TRenderTarget rt{bmp, w, h, useOverride, overrideColor, &builder, &polys, &floats};
   RenderSvgNode(rt, *root, ctx);
   return true;
 }
