@@ -422,3 +422,70 @@ TEST_F(MenuTest, DefaultLookPaintsHighlightAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a skinning component does: it rebuilds the menu in WM_INITMENUPOPUP, and in WM_DRAWITEM
+// turns the menu window (found from the DC) into a layered window and pushes its own image.
+HMENU gSkinMenu = nullptr;
+LRESULT SkinOwnerProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_INITMENUPOPUP && reinterpret_cast<HMENU>(w) == gSkinMenu) {
+    while (GetMenuItemCount(gSkinMenu) > 0) DeleteMenu(gSkinMenu, 0, MF_BYPOSITION);
+    AppendMenu(gSkinMenu, MF_OWNERDRAW, 1, nullptr);
+    AppendMenu(gSkinMenu, MF_OWNERDRAW, 2, nullptr);
+    return 0;
+  }
+  if (msg == WM_MEASUREITEM) {
+    auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+    mis->itemWidth = 80;
+    mis->itemHeight = 30;
+    return TRUE;
+  }
+  if (msg == WM_DRAWITEM) {
+    auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+    HWND menuWnd = WindowFromDC(dis->hDC);
+    if (!IsWindow(menuWnd)) return TRUE;
+    SetWindowLongPtr(menuWnd, GWL_EXSTYLE, GetWindowLongPtr(menuWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    RECT wr;
+    GetWindowRect(menuWnd, &wr);
+    TBitmap32 img(wr.Width(), wr.Height());
+    img.Clear(Color32(200, 0, 0, 255));
+    HDC src = CreateBitmap32DC(&img);
+    POINT zero{0, 0}, pos{wr.Left, wr.Top};
+    SIZE size{wr.Width(), wr.Height()};
+    BLENDFUNCTION bf;
+    bf.AlphaFormat = AC_SRC_ALPHA;
+    UpdateLayeredWindow(menuWnd, nullptr, &pos, &size, src, &zero, 0, &bf, ULW_ALPHA);
+    DeleteDC(src);
+    return TRUE;
+  }
+  return DefWindowProc(hwnd, msg, w, l);
+}
+
+TEST_F(MenuTest, OwnerRebuildsTheMenuAndPaintsItAsALayeredWindow) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = &SkinOwnerProc;
+  wc.lpszClassName = "SkinOwner";
+  RegisterClass(&wc);
+  HWND owner = CreateWindowEx(0, "SkinOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                              nullptr);
+  gSkinMenu = CreatePopupMenu();
+  AppendMenu(gSkinMenu, MF_STRING, 99, "replaced before it is shown");
+  RECT wr{};
+  TBitmap32 shot;
+  gScript.push_back([&] {
+    HWND w = kxwin::OpenMenuWindows()[0];
+    GetWindowRect(w, &wr);
+    kxwin::ComposeDesktop(shot, wr);
+  });
+  Key(VK_ESCAPE);
+  TrackPopupMenu(gSkinMenu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr);
+  EXPECT_EQ(wr.Width(), 80 + 6);   // measured from the rebuilt items
+  EXPECT_EQ(wr.Height(), 60 + 6);
+  ASSERT_FALSE(shot.Empty());
+  EXPECT_EQ(shot.Pixel(1, 1) | 0xFF000000u, Color32(200, 0, 0));  // the pushed image, frame included
+  EXPECT_EQ(shot.Pixel(wr.Width() - 2, wr.Height() - 2) | 0xFF000000u, Color32(200, 0, 0));
+  DestroyMenu(gSkinMenu);
+}
+
+}  // namespace
