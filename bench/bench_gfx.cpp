@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     std::string other = name.substr(0, pos) + "_Pixman" + name.substr(pos + 5);
     auto it = rep.times.find(other);
     if (it != rep.times.end() && it->second > 0)
-      std::printf("  %-40s %6.2f\n", (name.substr(0, pos) + name.substr(pos + 5)).c_str(), t / it->second);
+      std::printf("  %-40s %7.3f\n", (name.substr(0, pos) + name.substr(pos + 5)).c_str(), t / it->second);
   }
   return 0;
 }
