@@ -17,6 +17,8 @@ const char kTaskbarClass[] = "Shell_TrayWnd";
 const char kNotifyClass[] = "TrayNotifyWnd";
 const char kBalloonClass[] = "tooltips_class32";
 constexpr UINT_PTR kBalloonTimer = 0x7B01;
+constexpr UINT_PTR kTipTimer = 0x7B02;
+constexpr UINT kTipDelay = 500;
 constexpr LONG kBalloonStyle = 0x2 | 0x40;  // the balloon tooltip style bits
 constexpr int kBalloonWidth = 260;
 
@@ -33,6 +35,9 @@ struct TShell {
   int BalloonIcon = -1;  // index of the icon whose balloon is shown
   int Height = 30;
   std::vector<TIcon> Icons;
+  HWND Tip = nullptr;    // the tooltip of the icon under the mouse
+  int TipIcon = -1;      // the icon the mouse rests on
+  std::string TipText;
 };
 
 TShell& Sh() {
@@ -102,7 +107,12 @@ LRESULT BalloonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(hwnd, &r);
       FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
       FrameRect(dc, &r, GetSysColorBrush(COLOR_3DSHADOW));
-      if (s.BalloonIcon >= 0 && s.BalloonIcon < int(s.Icons.size())) {
+      if (!(GetWindowLongPtr(hwnd, GWL_STYLE) & 0x2)) {  // a plain tooltip
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+        RECT tr = r;
+        DrawText(dc, s.TipText.c_str(), -1, &tr, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+      } else if (s.BalloonIcon >= 0 && s.BalloonIcon < int(s.Icons.size())) {
         const TNotifyIconInfo& in = s.Icons[std::size_t(s.BalloonIcon)].Info;
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
@@ -127,20 +137,16 @@ LRESULT BalloonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+void EnsureTipClass();
+void HideTip();
+
 void ShowBalloon(int idx) {
   TShell& s = Sh();
   HideBalloon(0);
   if (!s.Notify || idx < 0) return;
   TIcon& icon = s.Icons[std::size_t(idx)];
-  WNDCLASS wc;
-  if (!GetClassInfo(nullptr, kBalloonClass, &wc)) {
-    wc = WNDCLASS();
-    wc.style = CS_DROPSHADOW | CS_SAVEBITS;
-    wc.lpfnWndProc = &BalloonProc;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kBalloonClass;
-    RegisterClass(&wc);
-  }
+  HideTip();
+  EnsureTipClass();
   // height from the text
   TFontDesc f;
   f.Name = "Tahoma";
@@ -172,10 +178,59 @@ void ShowBalloon(int idx) {
   Notify(icon, NIN_BALLOONSHOW);
 }
 
+void EnsureTipClass() {
+  WNDCLASS wc;
+  if (GetClassInfo(nullptr, kBalloonClass, &wc)) return;
+  wc = WNDCLASS();
+  wc.style = CS_DROPSHADOW | CS_SAVEBITS;
+  wc.lpfnWndProc = &BalloonProc;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = kBalloonClass;
+  RegisterClass(&wc);
+}
+
+void HideTip() {
+  TShell& s = Sh();
+  if (IsWindow(s.Notify)) KillTimer(s.Notify, kTipTimer);
+  s.TipIcon = -1;
+  if (s.Tip) {
+    HWND t = s.Tip;
+    s.Tip = nullptr;
+    DestroyWindow(t);
+  }
+}
+
+void ShowTip() {
+  TShell& s = Sh();
+  if (s.TipIcon < 0 || s.TipIcon >= int(s.Icons.size()) || s.Balloon) return;
+  const TNotifyIconInfo& in = s.Icons[std::size_t(s.TipIcon)].Info;
+  if (in.Tip.empty()) return;
+  s.TipText = in.Tip;
+  TFontDesc f;
+  f.Name = "Tahoma";
+  f.Height = -11;
+  int w = TextWidth(f, s.TipText) + 12, h = GetFontMetrics(f).Height + 8;
+  TRect cell = NotifyIconRect(in.Wnd, in.ID);
+  RECT work;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  int x = std::min(cell.Left, int(work.Right) - w - 2);
+  EnsureTipClass();
+  s.Tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT, kBalloonClass, "",
+                         WS_POPUP, x, cell.Top - h - 4, w, h, s.Taskbar, nullptr, nullptr, nullptr);
+  if (s.Tip) ShowWindow(s.Tip, SW_SHOWNOACTIVATE);
+}
+
 LRESULT NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   TShell& s = Sh();
   switch (msg) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_MOUSELEAVE: HideTip(); return 0;
+    case WM_TIMER:
+      if (wParam == kTipTimer) {
+        KillTimer(hwnd, kTipTimer);
+        ShowTip();
+      }
+      return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -190,7 +245,23 @@ LRESULT NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       int x = GET_X_LPARAM(lParam);
       auto vis = VisibleIcons();
       int k = x / cell;
-      if (x < 0 || k >= int(vis.size())) return 0;
+      if (x < 0 || k >= int(vis.size())) {
+        HideTip();
+        return 0;
+      }
+      if (msg == WM_MOUSEMOVE) {
+        if (vis[std::size_t(k)] != s.TipIcon) {
+          HideTip();
+          s.TipIcon = vis[std::size_t(k)];
+          SetTimer(hwnd, kTipTimer, kTipDelay, nullptr);
+          TRACKMOUSEEVENT tme;
+          tme.dwFlags = TME_LEAVE;
+          tme.hwndTrack = hwnd;
+          TrackMouseEvent(&tme);
+        }
+      } else {
+        HideTip();
+      }
       TIcon icon = s.Icons[std::size_t(vis[std::size_t(k)])];  // posting may not change the list, but be safe
       POINT sp = Point(x, GET_Y_LPARAM(lParam));
       ClientToScreen(hwnd, &sp);
@@ -318,6 +389,7 @@ HWND kxwin::TaskbarWindow() { return IsWindow(Sh().Taskbar) ? Sh().Taskbar : nul
 
 void kxwin::DestroyTaskbar() {
   TShell& s = Sh();
+  HideTip();
   HideBalloon(0);
   if (IsWindow(s.Taskbar)) DestroyWindow(s.Taskbar);
   s.Taskbar = s.Notify = nullptr;
@@ -385,6 +457,7 @@ BOOL Shell_NotifyIcon(DWORD message, NOTIFYICONDATA* d) {
       break;
     case NIM_DELETE:
       if (idx < 0) return FALSE;
+      HideTip();
       if (s.BalloonIcon == idx) HideBalloon(0);
       else if (s.BalloonIcon > idx) --s.BalloonIcon;
       s.Icons.erase(s.Icons.begin() + idx);

@@ -227,3 +227,27 @@ TEST_F(ShellTest, RecreatedTaskbarDropsIconsAndAnnouncesItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellTest, RestingOnAnIconShowsItsTip) {
+  NOTIFYICONDATA d = Data(1);
+  std::strcpy(d.szTip, "Tip text");
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &d));
+  POINT p = IconCentre(1);
+  kxwin::InjectMouseMove(p.X, p.Y);
+  kxwin::PumpMessages();
+  EXPECT_EQ(FindWindow("tooltips_class32", nullptr), nullptr);  // not before the delay
+  kxwin::RunFor(600);
+  HWND tip = FindWindow("tooltips_class32", nullptr);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(GetWindowLongPtr(tip, GWL_STYLE) & 0x2, 0);  // a tooltip, not a balloon
+  RECT tr;
+  GetWindowRect(tip, &tr);
+  EXPECT_LT(tr.Bottom, p.Y);  // above the icon
+  kxwin::InjectMouseMove(300, 300);  // away
+  kxwin::RunFor(50);
+  EXPECT_FALSE(IsWindow(tip));
+}
+
+}  // namespace
