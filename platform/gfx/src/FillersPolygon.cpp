@@ -30,13 +30,18 @@ inline TColor32 Lerp(TColor32 a, TColor32 b, float t) {
 void TSolidFiller::FillLine(TColor32* dst, int, int, int length, const std::uint8_t* coverage, TCombineMode mode) {
   const TColor32 c = Color;
   const bool opaque = AlphaComponent(c) == 255;
-  for (int i = 0; i < length; ++i) {
+  for (int i = 0; i < length;) {
     const int a = coverage[i];
-    if (a == 0) continue;
-    if (a == 255 && opaque)
-      dst[i] = c;
-    else
-      dst[i] = Composite(c, dst[i], a, mode);
+    if (a == 255 && opaque) {
+      // Fully covered stretch of an opaque colour: a plain copy.
+      int j = i + 1;
+      while (j < length && coverage[j] == 255) ++j;
+      std::fill(dst + i, dst + j, c);
+      i = j;
+      continue;
+    }
+    if (a != 0) dst[i] = Composite(c, dst[i], a, mode);
+    ++i;
   }
 }
 

@@ -119,6 +119,9 @@ void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, int row
 }
 
 struct SweepBuffers {
+  std::vector<DEdge> edges;
+  std::vector<DPoint> src, poly;
+  std::vector<int> rowMin, rowMax;
   std::vector<float> acc;
   std::vector<std::uint8_t> cover;
   bool dirty = false;  // set while a sweep runs: a sweep that did not finish leaves cells behind
@@ -135,18 +138,33 @@ inline std::uint8_t CoverageByte(float sum, bool evenOdd) {
   return std::uint8_t(int(w * 255.0f + 0.5f));
 }
 
-}  // namespace
-
-void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode mode, const TRect& clip,
-                          const TCoverageSpanProc& span) {
+void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMode mode, const TRect& clip,
+               const TCoverageSpanProc& span) {
   if (clip.IsEmpty() || !span) return;
   const double L = clip.Left, T = clip.Top, R = clip.Right, B = clip.Bottom;
 
+  // Buffers are kept per thread between calls; the accumulator is all zero between uses (each
+  // row is cleared as it is read), so only a call that was interrupted needs a full clear. A
+  // span callback that rasterises again gets buffers of its own.
+  thread_local SweepBuffers shared;
+  thread_local bool busy = false;
+  SweepBuffers nested;
+  SweepBuffers& buf = busy ? nested : shared;
+  struct BusyGuard {
+    bool& flag;
+    bool saved;
+    ~BusyGuard() { flag = saved; }
+  } guard{busy, busy};
+  busy = true;
+
   // Clamp every polygon to the clip rectangle and gather its edges.
-  std::vector<DEdge> edges;
-  std::vector<DPoint> src, poly;
+  std::vector<DEdge>& edges = buf.edges;
+  std::vector<DPoint>& src = buf.src;
+  std::vector<DPoint>& poly = buf.poly;
+  edges.clear();
   double minX = R, maxX = L, minY = B, maxY = T;
-  for (const auto& pts : points) {
+  for (std::size_t pi = 0; pi < count; ++pi) {
+    const TArrayOfFloatPoint& pts = points[pi];
     src.clear();
     double bx0 = R, bx1 = L, by0 = B, by1 = T;
     for (const auto& p : pts)
@@ -208,26 +226,16 @@ void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode
   const int height = ry1 - ry0;
   const int stride = width + 2;
   const int bandRows = int(std::clamp<std::size_t>(kMaxBandCells / std::size_t(stride), 1, kBandRows));
-  // Buffers are kept per thread between calls; the accumulator is all zero between uses (each
-  // row is cleared as it is read), so only a call that was interrupted needs a full clear. A
-  // span callback that rasterises again gets buffers of its own.
-  thread_local SweepBuffers shared;
-  thread_local bool busy = false;
-  SweepBuffers nested;
-  SweepBuffers& buf = busy ? nested : shared;
-  struct BusyGuard {
-    bool& flag;
-    bool saved;
-    ~BusyGuard() { flag = saved; }
-  } guard{busy, busy};
-  busy = true;
   std::vector<float>& acc = buf.acc;
   std::vector<std::uint8_t>& cover = buf.cover;
   const std::size_t cells = std::size_t(stride) * std::size_t(bandRows);
   if (acc.size() < cells || buf.dirty) acc.assign(std::max(acc.size(), cells), 0.0f);
   if (cover.size() < std::size_t(width)) cover.resize(width);
   buf.dirty = true;
-  std::vector<int> rowMin(bandRows), rowMax(bandRows);
+  std::vector<int>& rowMin = buf.rowMin;
+  std::vector<int>& rowMax = buf.rowMax;
+  rowMin.resize(bandRows);
+  rowMax.resize(bandRows);
   const bool evenOdd = mode == pfAlternate;
 
   std::size_t firstEdge = 0;  // edges are sorted by top; a prefix that ended above is skipped
@@ -291,31 +299,50 @@ void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode
   buf.dirty = false;
 }
 
-void PolyPolygonFS(TBitmap32& bmp, const TArrayOfArrayOfFloatPoint& points, TCustomPolygonFiller& filler,
-                   TPolyFillMode mode) {
+struct FillTarget {
+  TBitmap32& bmp;
+  TCustomPolygonFiller& filler;
+  TCombineMode mode;
+  bool drawn;
+};
+
+void Fill(TBitmap32& bmp, const TArrayOfFloatPoint* points, std::size_t count, TCustomPolygonFiller& filler,
+          TPolyFillMode mode) {
   TRect clip;
   if (!IntersectRect(clip, bmp.ClipRect(), bmp.BoundsRect())) return;
-  const TCombineMode cm = bmp.CombineMode();
-  bool drawn = false;
-  RasterizePolyPolygon(points, mode, clip, [&](int x, int y, int length, const std::uint8_t* coverage) {
-    filler.FillLine(bmp.ScanLine(y) + x, x, y, length, coverage, cm);
-    drawn = true;
+  FillTarget t{bmp, filler, bmp.CombineMode(), false};
+  FillTarget* tp = &t;  // one pointer: the callback needs no allocation
+  Rasterize(points, count, mode, clip, [tp](int x, int y, int length, const std::uint8_t* coverage) {
+    tp->filler.FillLine(tp->bmp.ScanLine(y) + x, x, y, length, coverage, tp->mode);
+    tp->drawn = true;
   });
-  if (drawn) bmp.Changed();
+  if (t.drawn) bmp.Changed();
+}
+
+}  // namespace
+
+void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode mode, const TRect& clip,
+                          const TCoverageSpanProc& span) {
+  Rasterize(points.data(), points.size(), mode, clip, span);
+}
+
+void PolyPolygonFS(TBitmap32& bmp, const TArrayOfArrayOfFloatPoint& points, TCustomPolygonFiller& filler,
+                   TPolyFillMode mode) {
+  Fill(bmp, points.data(), points.size(), filler, mode);
 }
 
 void PolygonFS(TBitmap32& bmp, const TArrayOfFloatPoint& points, TCustomPolygonFiller& filler, TPolyFillMode mode) {
-  PolyPolygonFS(bmp, TArrayOfArrayOfFloatPoint{points}, filler, mode);
+  Fill(bmp, &points, 1, filler, mode);
 }
 
 void PolyPolygonFS(TBitmap32& bmp, const TArrayOfArrayOfFloatPoint& points, TColor32 color, TPolyFillMode mode) {
   if (AlphaComponent(color) == 0) return;
   TSolidFiller filler(color);
-  PolyPolygonFS(bmp, points, filler, mode);
+  Fill(bmp, points.data(), points.size(), filler, mode);
 }
 
 void PolygonFS(TBitmap32& bmp, const TArrayOfFloatPoint& points, TColor32 color, TPolyFillMode mode) {
   if (AlphaComponent(color) == 0) return;
   TSolidFiller filler(color);
-  PolyPolygonFS(bmp, TArrayOfArrayOfFloatPoint{points}, filler, mode);
+  Fill(bmp, &points, 1, filler, mode);
 }
