@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -145,8 +146,28 @@ __attribute__((target("avx2"))) void LinearRowHAvx2(const TColor32* srow, const 
   const __m256 f256 = _mm256_set1_ps(256.0f), f255 = _mm256_set1_ps(255.0f);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(srow), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(i0 + i)), 4);
-    __m256i q = _mm256_i32gather_epi32(reinterpret_cast<const int*>(srow), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(i1 + i)), 4);
+    const __m256i vi0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(i0 + i));
+    const __m256i vi1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(i1 + i));
+    __m256i p, q;
+    if (std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(vi1, _mm256_add_epi32(vi0, _mm256_set1_epi32(1))))) ==
+        0xFFFFFFFFu) {
+      // Neighbours side by side (everywhere but at clamped edges): one 64-bit load per column is
+      // much cheaper than two gathers; the pairs are then split into the p and q vectors.
+      auto pair = [&](int k) {
+        long long v;
+        std::memcpy(&v, srow + i0[i + k], sizeof v);
+        return v;
+      };
+      const __m256 x0 = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(0), pair(1), pair(2), pair(3)));
+      const __m256 x1 = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(4), pair(5), pair(6), pair(7)));
+      p = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(x0, x1, _MM_SHUFFLE(2, 0, 2, 0))),
+                                   _MM_SHUFFLE(3, 1, 2, 0));
+      q = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(x0, x1, _MM_SHUFFLE(3, 1, 3, 1))),
+                                   _MM_SHUFFLE(3, 1, 2, 0));
+    } else {
+      p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(srow), vi0, 4);
+      q = _mm256_i32gather_epi32(reinterpret_cast<const int*>(srow), vi1, 4);
+    }
     if (useKey) {
       p = _mm256_andnot_si256(_mm256_cmpeq_epi32(p, vkey), p);
       q = _mm256_andnot_si256(_mm256_cmpeq_epi32(q, vkey), q);
@@ -184,7 +205,7 @@ __attribute__((target("avx2"))) void LinearRowVAvx2(const HRow& h0, const HRow& 
     __m256i px = _mm256_slli_epi32(alpha, 24);
     for (int c = 0; c < 3; ++c) {
       __m256i ch = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v[c], inv), half));
-      ch = _mm256_min_epi32(_mm256_max_epi32(ch, _mm256_setzero_si256()), i255);
+      ch = _mm256_min_epi32(ch, i255);  // never negative: sums and weights are not
       px = _mm256_or_si256(px, _mm256_slli_epi32(ch, 8 * c));
     }
     // Pixels whose alpha rounds to 0 are transparent black (this also covers a zero sum).
