@@ -381,6 +381,10 @@ void ApplyData(TIcon& icon, const NOTIFYICONDATA* d, bool adding) {
 
 std::vector<TNotifyIconInfo> kxwin::NotifyIcons() {
   std::vector<TNotifyIconInfo> r;
+  if (!IsWindow(Sh().Taskbar)) {  // the task bar went away with everything it showed
+    Sh().Icons.clear();
+    return r;
+  }
   for (const auto& i : Sh().Icons) r.push_back(i.Info);
   return r;
 }
