@@ -37,12 +37,18 @@ TColor32 MergeReg(TColor32 f, TColor32 b);
 // Linear interpolation: w = 255 gives A, w = 0 gives B (all four channels).
 TColor32 CombineReg(TColor32 a, TColor32 b, int w);
 
-// HSL on integer 0..255 scales.
+// HSL on integer 0..255 scales (formulas in Color32.cpp). H is the hue as a fraction of a full turn
+// times 255 (red 0, green 85, blue 170); HSLtoRGB takes H modulo 256 and clamps S and L to 0..255.
+// HSLtoRGB(RGBtoHSL(c)) is within 4 levels of c per channel (the hue step is 1/255 of a turn).
 void RGBtoHSL(TColor32 c, int& h, int& s, int& l);
 TColor32 HSLtoRGB(int h, int s, int l, int a = 255);
 // Greyscale keeping alpha: (77 R + 150 G + 29 B) >> 8 per channel.
 TColor32 Gray32(TColor32 c);
 int Intensity(TColor32 c);
 
-TColor32 Premultiply(TColor32 c);    // channel * (A * 257) >> 16
-TColor32 Unpremultiply(TColor32 c);  // inverse, rounding to nearest
+// Premultiply: each colour channel := channel * A / 255 rounded to nearest (the channel * A * 257
+// >> 16 form with its rounding term), alpha kept; opaque pixels stay unchanged, alpha 0 gives 0.
+// Unpremultiply: channel := min(255, channel * 255 / A) rounded to nearest; alpha 0 gives 0.
+// Premultiply(Unpremultiply(Premultiply(c))) == Premultiply(c).
+TColor32 Premultiply(TColor32 c);
+TColor32 Unpremultiply(TColor32 c);
