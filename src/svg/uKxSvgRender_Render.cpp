@@ -154,10 +154,9 @@ struct TRenderTarget {
 // corners and ellipses a few pixels wide) lose most of their edges; large shapes keep theirs.
 constexpr double kSimplifyTolerance = 1.0 / 16.0;
 
-TArrayOfFloatPoint ToFloat(const TDPoly& p) {
-  TArrayOfFloatPoint out;
-  out.reserve(p.size());
-  if (p.empty()) return out;
+void ToFloatInto(const TDPoly& p, TArrayOfFloatPoint& out) {
+  out.clear();
+  if (p.empty()) return;
   const double tol = kSimplifyTolerance, tol2 = tol * tol;
   auto put = [&](const TDPt& q) {
     TFloatPoint f{float(q.X), float(q.Y)};
@@ -200,7 +199,13 @@ TArrayOfFloatPoint ToFloat(const TDPoly& p) {
     last = i;
   }
   put(p.back());
-  return out;
+}
+
+// Appends the simplified outline to a pool of arrays whose first used entries keep their buffers.
+void AddFloat(TArrayOfArrayOfFloatPoint& pool, std::size_t& used, const TDPoly& p, std::size_t minPoints) {
+  if (used == pool.size()) pool.emplace_back();
+  ToFloatInto(p, pool[used]);
+  if (pool[used].size() >= minPoints) ++used;
 }
 
 bool NeedsClip(const TPolySet& polys, int w, int h, double margin) {
@@ -312,12 +317,15 @@ void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& 
   TColor32 color = ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.FillColor, ctx.FillOpacity * ctx.Opacity);
   if (AlphaComponent(color) == 0) return;
   TArrayOfArrayOfFloatPoint& pts = *rt.Floats;
-  pts.clear();
+  std::size_t used = 0;
   bool clip = NeedsClip(polys, rt.W, rt.H, 0);
   for (const TDPoly& p : polys) {
-    TArrayOfFloatPoint f = ToFloat(clip ? ClipPolygon(p, -2, -2, rt.W + 2, rt.H + 2) : p);
-    if (f.size() >= 3) pts.push_back(std::move(f));
+    if (clip)
+      AddFloat(pts, used, ClipPolygon(p, -2, -2, rt.W + 2, rt.H + 2), 3);
+    else
+      AddFloat(pts, used, p, 3);
   }
+  pts.resize(used);
   if (pts.empty()) return;
   PolyPolygonFS(*rt.Bmp, pts, color, ctx.EvenOdd ? pfAlternate : pfWinding);
 }
@@ -366,7 +374,8 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet
 
   // Outlines in pixels, clipped when they reach far outside the bitmap.
   double margin = 2 * width + 2;
-  std::vector<TArrayOfFloatPoint> lines;
+  TArrayOfArrayOfFloatPoint& lines = *rt.Floats;
+  std::size_t used = 0;
   std::vector<double> starts;
   bool linesClosed = closed;
   if (NeedsClip(polys, rt.W, rt.H, margin)) {
@@ -377,16 +386,14 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet
       ClipPolyline(q, -margin, -margin, rt.W + margin, rt.H + margin, runs);
     }
     for (TRun& r : runs) {
-      lines.push_back(ToFloat(r.Pts));
+      AddFloat(lines, used, r.Pts, 1);
       starts.push_back(r.Start);
     }
     linesClosed = false;
   } else {
-    for (const TDPoly& p : polys) {
-      lines.push_back(ToFloat(p));
-      starts.push_back(0);
-    }
+    for (const TDPoly& p : polys) AddFloat(lines, used, p, 1);
   }
+  lines.resize(used);
   // A sub-path of zero length still shows its round or square cap as a dot.
   if (cap != esButt && dashes.empty()) {
     TArrayOfArrayOfFloatPoint dots;
@@ -401,8 +408,18 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet
     }
     if (!dots.empty()) PolyPolygonFS(*rt.Bmp, dots, color, pfWinding);
   }
-  lines.erase(std::remove_if(lines.begin(), lines.end(), [](const TArrayOfFloatPoint& l) { return l.size() < 2; }),
-              lines.end());
+  // Drop single points, keeping each line's dash start beside it.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() < 2) continue;
+    if (kept != i) {
+      std::swap(lines[kept], lines[i]);
+      if (!starts.empty()) starts[kept] = starts[i];
+    }
+    ++kept;
+  }
+  lines.resize(kept);
+  if (!starts.empty()) starts.resize(kept);
   if (lines.empty()) return;
 
   if (!dashes.empty()) {

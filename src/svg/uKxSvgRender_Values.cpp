@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "gfx/Color32.h"
 #include "uKxSvgRender.h"
@@ -141,7 +142,41 @@ double SvgStrToFloat(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  // Gather a clean "digits.digitsEexp" text and let from_chars do an exact, locale-free conversion.
+  // Fast path: up to 15 significant digits and no exponent convert exactly as mantissa / 10^k
+  // (both operands exact doubles, so the division rounds correctly).
+  {
+    static const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t j = i;
+    std::uint64_t mant = 0;
+    int digits = 0, fracDigits = 0;
+    bool anyDigit = false;
+    while (j < n && IsDigit(text[j])) {
+      if (mant != 0 || text[j] != '0') ++digits;
+      mant = mant * 10 + std::uint64_t(text[j] - '0');
+      anyDigit = true;
+      ++j;
+      if (digits > 15) break;
+    }
+    if (digits <= 15 && j < n && text[j] == '.') {
+      ++j;
+      while (j < n && IsDigit(text[j]) && digits <= 15) {
+        if (mant != 0 || text[j] != '0') ++digits;
+        mant = mant * 10 + std::uint64_t(text[j] - '0');
+        ++fracDigits;
+        anyDigit = true;
+        ++j;
+      }
+    }
+    bool more = j < n && (IsDigit(text[j]) || text[j] == 'e' || text[j] == 'E' || text[j] == '.');
+    if (anyDigit && digits <= 15 && fracDigits <= 15 && !more) {
+      double v = double(mant) / kPow10[fracDigits];
+      return negative ? -v : v;
+    }
+    if (!anyDigit && !(j < n && text[j] == '.')) return 0;
+  }
+  // General case: gather a clean "digits.digitsEexp" text and let from_chars do an exact,
+  // locale-free conversion.
   std::string buf;
   buf.reserve(32);
   bool any = false;

@@ -220,6 +220,14 @@ TEST(SvgRender, Dashes) {
   for (const char* bad : {"stroke-dasharray='0'", "stroke-dasharray='0 0'", "stroke-dasharray='4 -4'",
                           "stroke-dasharray='x'"})
     EXPECT_EQ(Covered(dashed(bad).Bmp), 80) << bad;
+  // A line reaching far outside is clipped before dashing, and the visible dashes keep the phase
+  // they have from the line's real start.
+  auto far = Render("<svg viewBox='0 0 40 4'><line x1='-100000' y1='2' x2='40' y2='2' stroke='black' "
+                    "stroke-width='2' stroke-dasharray='4 4'/></svg>",
+                    40, 4);
+  EXPECT_EQ(far.Alpha(2, 2), 255);
+  EXPECT_EQ(far.Alpha(6, 2), 0);
+  EXPECT_EQ(far.Alpha(10, 2), 255);
   // A pattern far finer than a pixel on a long line is drawn as a lighter solid line.
   auto fine = dashed("stroke-dasharray='0.00001 0.00003'");
   EXPECT_EQ(fine.Alpha(10, 2), 64);
