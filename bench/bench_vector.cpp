@@ -192,12 +192,13 @@ BENCHMARK(BM_PixmanFill)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OursCoverage)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanCoverage)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// Keeps the real time of every run so the ratios can be printed after the usual table.
+// Keeps the CPU time of every run (steadier than wall time on a shared machine) so the ratios
+// can be printed after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> Times;
   void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& r : reports) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : reports) Times[r.benchmark_name()] = r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(reports);
   }
 };
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
   PrintCoveredAreas();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nTime ratio ours / pixman (below 1: ours is faster)\n");
+  std::printf("\nCPU time ratio ours / pixman (below 1: ours is faster)\n");
   for (const char* kind : {"Fill", "Coverage"})
     for (int i = 0; i < 3; ++i) {
       const std::string ours = std::string("BM_Ours") + kind + "/" + std::to_string(i);
