@@ -109,8 +109,13 @@ class TBitmap32 {
   void VertLineS(int x, int y1, int y2, TColor32 c);
   void VertLineT(int x, int y1, int y2, TColor32 c);
   void VertLineTS(int x, int y1, int y2, TColor32 c);
-  // Aliased and anti-aliased lines; the end-point rule is documented in the implementation
-  // (the last point is drawn only when skipLast is false).
+  // Aliased and anti-aliased lines. End-point rule: both end points belong to the line, and
+  // skipLast leaves out exactly the last one (so polylines can skip shared vertices); a zero-length
+  // line is one pixel (none with skipLast). LineS/LineTS take one pixel per step along the major
+  // axis, the minor coordinate rounded (halves away from the start). LineAS/LineFS put pixel
+  // centres at integer coordinates and visit every major position from round(start) to round(end),
+  // sharing the colour's alpha between the two pixels straddling the exact line; on pixel centres
+  // they draw the aliased pixels at full strength. All four honour the clip rectangle.
   void LineS(int x1, int y1, int x2, int y2, TColor32 c, bool skipLast = false);
   void LineTS(int x1, int y1, int x2, int y2, TColor32 c, bool skipLast = false);
   void LineAS(int x1, int y1, int x2, int y2, TColor32 c, bool skipLast = false);
