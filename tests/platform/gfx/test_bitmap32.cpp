@@ -88,8 +88,9 @@ TEST(Bitmap32, SetSizeRefusesHugeOrOverflowingSizes) {
     EXPECT_EQ(CountPixels(b, clBlue32), 6);
   }
   TBitmap32 ok;
-  ok.SetSize(1 << 14, 1 << 14);  // exactly at the limit
-  EXPECT_EQ(ok.Width(), 1 << 14);
+  ok.SetSize(1 << 20, 2);  // long and thin is fine while the pixel count is
+  EXPECT_EQ(ok.Width(), 1 << 20);
+  EXPECT_EQ(ok.Height(), 2);
 }
 
 TEST(Bitmap32, FillsAreClippedAndEndExclusive) {
