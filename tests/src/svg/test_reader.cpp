@@ -140,7 +140,10 @@ TEST(SvgValues, NumberConversion) {
     const char* In;
     double Out;
   } cases[] = {{"1e2", 100},   {"-.5", -0.5}, {"12px", 12},  {"  +3.25", 3.25}, {"abc", 0},
-               {"2em", 2},     {"1.5e-1", 0.15}, {"", 0},    {"-", 0},         {"7.", 7}};
+               {"2em", 2},     {"1.5e-1", 0.15}, {"", 0},    {"-", 0},         {"7.", 7},
+               {"0.1", 0.1},   {"1.5.5", 1.5},   {".", 0},   {"-0.000000000000001", -1e-15},
+               {"123456789012345678", 123456789012345678.0}, {"0.30000000000000004", 0.30000000000000004},
+               {"1e+2x", 100}, {"12.5px", 12.5}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(SvgStrToFloat(c.In), c.Out) << c.In;
   // Overflow stays finite.
   EXPECT_TRUE(std::isfinite(SvgStrToFloat("1e999")));
