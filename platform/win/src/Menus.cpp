@@ -688,8 +688,21 @@ void HandleKey(int vk) {
     case VK_F10: Cancel(); break;
     case VK_DOWN: MoveSelection(+1); break;
     case VK_UP: MoveSelection(-1); break;
-    case VK_HOME: t->Levels[std::size_t(level)].Sel = -1; MoveSelection(+1); break;
-    case VK_END: t->Levels[std::size_t(level)].Sel = -1; MoveSelection(-1); break;
+    case VK_HOME:
+    case VK_END: {
+      // the first or last item that is not a separator
+      TMenu* m = Get(t->Levels[std::size_t(level)].Menu);
+      if (!m) break;
+      int n = int(std::min(m->Items.size(), t->Levels[std::size_t(level)].Tops.size()));
+      for (int k = 0; k < n; ++k) {
+        int i = vk == VK_HOME ? k : n - 1 - k;
+        if (!IsSeparator(m->Items[std::size_t(i)])) {
+          Select(level, i, false);
+          break;
+        }
+      }
+      break;
+    }
     case VK_RIGHT: OpenSelected(level, true); break;
     case VK_LEFT:
       if (level > 0) CloseLevelsAbove(level - 1);

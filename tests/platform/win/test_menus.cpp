@@ -254,6 +254,15 @@ TEST_F(MenuTest, MnemonicsAndSubMenusByKeyboard) {
   EXPECT_EQ(TrackPopupMenu(Menu, TPM_RETURNCMD, 100, 100, 0, Owner, nullptr), 0);
 }
 
+TEST_F(MenuTest, HomeAndEndJumpAndRepaintTheOldSelection) {
+  Key(VK_DOWN);  // Open
+  Key(VK_END);   // Exit
+  Key(VK_HOME);  // Open again
+  Key(VK_RETURN);
+  EXPECT_EQ(TrackPopupMenu(Menu, TPM_RETURNCMD, 100, 100, 0, Owner, nullptr), 11);
+  EXPECT_EQ(SelectedIds(), (std::vector<UINT>{11, 14, 11}));
+}
+
 TEST_F(MenuTest, DisabledItemIsNotChosen) {
   Key(VK_DOWN);
   Key(VK_DOWN);  // Disabled
