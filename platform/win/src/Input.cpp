@@ -129,6 +129,7 @@ void ProcessRawInput(const RawInput& in) {
       }
       Window* tw = WinRaw(target);
       if (!tw) return;
+      bool nc = !s.Capture && hit != HTCLIENT;
       if (!s.Capture) {
         // A disabled window gets the cursor question with HTERROR and no mouse message.
         HWND top = RootOf(target);
@@ -138,22 +139,21 @@ void ProcessRawInput(const RawInput& in) {
           SendMessage(target, WM_SETCURSOR, WPARAM(Key(target)), MAKELPARAM(HTERROR, int(base)));
           return;
         }
+        if (in.Kind == InputKind::Button && in.Down) {
+          // A press first asks whether to activate, then sets the cursor.
+          LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, WPARAM(Key(top)), MAKELPARAM(hit, int(base)));
+          if (!Win(target)) return;
+          topw = WinRaw(top);
+          if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) && topw && !(topw->ExStyle & WS_EX_NOACTIVATE) &&
+              s.Active != top)
+            ActivateWindow(top, WA_CLICKACTIVE);
+          if (!Win(target)) return;
+          if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
+        }
         SendMessage(target, WM_SETCURSOR, WPARAM(Key(target)), MAKELPARAM(hit, int(base)));
         if (!Win(target)) return;
       }
       UpdateTracking(target, hit);
-      bool nc = !s.Capture && hit != HTCLIENT;
-      if (in.Kind == InputKind::Button && in.Down && !s.Capture) {
-        HWND top = RootOf(target);
-        LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, WPARAM(Key(top)), MAKELPARAM(hit, int(base)));
-        if (!Win(target)) return;
-        Window* topw = WinRaw(top);
-        if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) && topw && !(topw->ExStyle & WS_EX_NOACTIVATE) &&
-            s.Active != top)
-          ActivateWindow(top, WA_CLICKACTIVE);
-        if (!Win(target)) return;
-        if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
-      }
       UINT msg = base;
       if (in.Kind == InputKind::Button && in.Down) {
         // Double clicks: same button and window, within the time and the distance box.
@@ -350,6 +350,7 @@ HWND SetFocus(HWND hwnd) {
   State& s = S();
   HWND old = s.Focus;
   if (old && !Win(old)) old = s.Focus = nullptr;
+  HWND original = old;
   if (hwnd == old) return old;
   if (hwnd) {
     Window* w = WinRaw(hwnd);
@@ -358,7 +359,7 @@ HWND SetFocus(HWND hwnd) {
     if (top != s.Active) {
       ActivateWindow(top, WA_ACTIVE);
       if (!Win(hwnd) || s.Active != top) return nullptr;
-      if (s.Focus == hwnd) return old;
+      if (s.Focus == hwnd) return original;
     }
     old = s.Focus;
   }
@@ -368,7 +369,7 @@ HWND SetFocus(HWND hwnd) {
     SendMessage(hwnd, WM_SETFOCUS, WPARAM(Key(old)), 0);
     FireWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT);
   }
-  return old;
+  return original;
 }
 HWND GetFocus() {
   State& s = S();

@@ -42,6 +42,7 @@ Timer* DueTimer(HWND filter) {
 
 bool FetchMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
   State& s = S();
+restart:
   DeliverWinEvents();
   // Posted messages.
   for (auto it = s.Posted.begin(); it != s.Posted.end(); ++it) {
@@ -62,23 +63,23 @@ bool FetchMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
     if (remove) s.QuitPosted = false;
     return true;
   }
-  // Input: converted messages first, then raw events (converted when retrieved).
-  for (int guard = 0; guard < 100000; ++guard) {
-    for (auto it = s.ConvertedInput.begin(); it != s.ConvertedInput.end(); ++it) {
-      if (it->hwnd && !Win(it->hwnd)) continue;
-      if (!MatchesFilter(it->hwnd, filter) || !InRange(it->message, min, max)) continue;
-      *msg = *it;
-      if (remove) s.ConvertedInput.erase(it);
-      return true;
-    }
-    if (s.Input.empty()) break;
-    bool inputWanted = InRange(WM_MOUSEMOVE, min, max) || InRange(WM_KEYDOWN, min, max) ||
-                       InRange(WM_NCMOUSEMOVE, min, max) || InRange(WM_LBUTTONDOWN, min, max) ||
-                       InRange(WM_CHAR, min, max) || InRange(WM_KEYUP, min, max);
-    if (!inputWanted) break;
+  // Input: converted messages first, then raw events (converted when retrieved; a conversion may
+  // post messages too, so the search starts again after each event).
+  for (auto it = s.ConvertedInput.begin(); it != s.ConvertedInput.end(); ++it) {
+    if (it->hwnd && !Win(it->hwnd)) continue;
+    if (!MatchesFilter(it->hwnd, filter) || !InRange(it->message, min, max)) continue;
+    *msg = *it;
+    if (remove) s.ConvertedInput.erase(it);
+    return true;
+  }
+  bool inputWanted = InRange(WM_MOUSEMOVE, min, max) || InRange(WM_KEYDOWN, min, max) ||
+                     InRange(WM_NCMOUSEMOVE, min, max) || InRange(WM_LBUTTONDOWN, min, max) ||
+                     InRange(WM_CHAR, min, max) || InRange(WM_KEYUP, min, max) || InRange(WM_MOUSELEAVE, min, max);
+  if (!s.Input.empty() && inputWanted) {
     RawInput in = s.Input.front();
     s.Input.pop_front();
     ProcessRawInput(in);
+    goto restart;
   }
   // Paint.
   if (InRange(WM_PAINT, min, max)) {
