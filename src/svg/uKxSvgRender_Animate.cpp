@@ -499,7 +499,7 @@ struct TCssAnimSpec {
 };
 
 void BuildPropertyAnimation(TSvgNode& node, const std::string& prop, const std::vector<TKeyframe>& frames,
-                            double ox, double oy, const TCssAnimSpec& spec) {
+                            double ox, double oy, const TCssAnimSpec& timing) {
   struct TEntry {
     double Offset;
     std::string Value;
@@ -572,11 +572,11 @@ void BuildPropertyAnimation(TSvgNode& node, const std::string& prop, const std::
     anim->Tag = "animate";
     anim->Attrs.Set("attributeName", prop);
   }
-  anim->Attrs.Set("dur", FormatSvgNumber(spec.Duration) + "s");
-  anim->Attrs.Set("repeatCount", spec.Infinite ? std::string("indefinite") : FormatSvgNumber(spec.Count));
+  anim->Attrs.Set("dur", FormatSvgNumber(timing.Duration) + "s");
+  anim->Attrs.Set("repeatCount", timing.Infinite ? std::string("indefinite") : FormatSvgNumber(timing.Count));
   anim->Attrs.Set("values", join(values));
   anim->Attrs.Set("keyTimes", join(offsets));
-  if (const char* pts = TimingFunctionPoints(spec.Timing)) {
+  if (const char* pts = TimingFunctionPoints(timing.Timing)) {
     anim->Attrs.Set("calcMode", "spline");
     std::vector<std::string> splines(values.size() - 1, pts);
     anim->Attrs.Set("keySplines", join(splines));
@@ -594,23 +594,23 @@ void BuildCssAnimations(TSvgNode& node, std::string_view block, const TSvgAttrLi
   if (specText.empty()) specText = FindDeclaration(block, "animation-name");
   if (specText.empty()) return;
 
-  TCssAnimSpec spec;
+  TCssAnimSpec timing;
   std::string name;
   bool haveDuration = false;
   for (const std::string& raw : SplitWhite(ReplaceAll(specText, ",", " "))) {
     std::string tok = Lower(raw);
     if (tok == "infinite") {
-      spec.Infinite = true;
+      timing.Infinite = true;
     } else if (IsTimeToken(tok)) {
       if (!haveDuration) {
-        spec.Duration = ParseClockValue(tok, spec.Duration);
+        timing.Duration = ParseClockValue(tok, timing.Duration);
         haveDuration = true;
       }
     } else if (IsNumberToken(tok)) {
-      spec.Count = SvgStrToFloat(tok);
+      timing.Count = SvgStrToFloat(tok);
     } else if (tok == "ease" || tok == "linear" || tok == "ease-in" || tok == "ease-out" || tok == "ease-in-out" ||
                tok == "step-start" || tok == "step-end") {
-      spec.Timing = tok;
+      timing.Timing = tok;
     } else if (tok == "normal" || tok == "reverse" || tok == "alternate" || tok == "alternate-reverse" ||
                tok == "none" || tok == "running" || tok == "paused" || tok == "both" || tok == "forwards" ||
                tok == "backwards" || tok.find("steps") != std::string::npos) {
@@ -620,10 +620,10 @@ void BuildCssAnimations(TSvgNode& node, std::string_view block, const TSvgAttrLi
     }
   }
   std::string v = FindDeclaration(block, "animation-duration");
-  if (!v.empty()) spec.Duration = ParseClockValue(v, spec.Duration);
-  if (SameText(FindDeclaration(block, "animation-iteration-count"), "infinite")) spec.Infinite = true;
+  if (!v.empty()) timing.Duration = ParseClockValue(v, timing.Duration);
+  if (SameText(FindDeclaration(block, "animation-iteration-count"), "infinite")) timing.Infinite = true;
   v = FindDeclaration(block, "animation-timing-function");
-  if (!v.empty()) spec.Timing = Lower(v);
+  if (!v.empty()) timing.Timing = Lower(v);
 
   if (name.empty()) return;
   const std::string* kfText = keyframesMap.Find(name);
@@ -656,6 +656,6 @@ void BuildCssAnimations(TSvgNode& node, std::string_view block, const TSvgAttrLi
   }
   for (const std::string& p : props) {
     if (p.empty() || p == "transform-origin" || p == "animation" || StartsWith(p, "animation-")) continue;
-    BuildPropertyAnimation(node, p, frames, X, Y, spec);
+    BuildPropertyAnimation(node, p, frames, X, Y, timing);
   }
 }
