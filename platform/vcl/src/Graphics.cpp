@@ -681,6 +681,7 @@ void DecodeDibIcon(TBitmap32& dst, const std::uint8_t* p, std::size_t n) {
   } catch (const EImageError& e) {
     throw EInvalidGraphic(e.what());
   }
+  if (tmp.Width() != w || tmp.Height() != h) throw EInvalidGraphic("Invalid icon image");
   if (bpp == 32) {
     // 32-bit entries carry alpha; when all alpha bytes are zero the mask decides instead.
     bool anyAlpha = false;

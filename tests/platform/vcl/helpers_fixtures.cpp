@@ -40,8 +40,9 @@ void TTestPicture::DefineProperties(TFiler& Filer) {
         std::int32_t w = 0, h = 0;
         s.ReadBuffer(&w, 4);
         s.ReadBuffer(&h, 4);
-        std::int64_t need = 8 + std::int64_t(w) * std::int64_t(h) * 4;
-        if (w < 0 || h < 0 || need != s.Size()) throw EReadError("Invalid picture data size");
+        std::int64_t bytes = s.Size() - 8;  // w * h stays below 2^62, so the product cannot overflow
+        if (w < 0 || h < 0 || bytes % 4 != 0 || std::int64_t(w) * std::int64_t(h) != bytes / 4)
+          throw EReadError("Invalid picture data size");
         std::vector<std::uint32_t> px(std::size_t(w) * std::size_t(h));
         if (!px.empty()) s.ReadBuffer(px.data(), std::int64_t(px.size()) * 4);
         Width = w;
