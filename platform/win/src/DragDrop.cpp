@@ -87,32 +87,22 @@ IDropTarget* TargetOf(HWND h) {
   auto& t = D().Targets;
   auto it = t.find(h);
   if (it == t.end()) return nullptr;
-  if (!IsWindow(h)) {  // destroyed without revoking
-    IDropTarget* dead = it->second;
+  if (!IsWindow(h)) {  // destroyed without revoking: see Sweep
     t.erase(it);
-    Guard([&] {
-      dead->Release();
-      return S_OK;
-    });
     return nullptr;
   }
   return it->second;
 }
 
-// Releases the targets of windows destroyed without revoking.
+// Forgets the targets of windows destroyed without revoking. They are not released: whoever
+// registered them may have freed them already, and a call would reach a dead object.
 void Sweep() {
   auto& t = D().Targets;
   for (auto it = t.begin(); it != t.end();) {
-    if (IsWindow(it->first)) {
+    if (IsWindow(it->first))
       ++it;
-      continue;
-    }
-    IDropTarget* dead = it->second;
-    it = t.erase(it);
-    Guard([&] {
-      dead->Release();
-      return S_OK;
-    });
+    else
+      it = t.erase(it);
   }
 }
 

@@ -87,7 +87,6 @@ class DragDropTest : public ::testing::Test {
                            nullptr);
   }
   void TearDown() override {
-    RevokeDragDrop(Form);
     OleUninitialize();
     kxwin::ResetWindowSystem();
   }
@@ -126,6 +125,7 @@ TEST_F(DragDropTest, DragAcrossAndDropOnAChildOfTheTarget) {
   EXPECT_EQ(t.LastPt.x, 150);
   EXPECT_EQ(t.LastPt.y, 160);
   EXPECT_FALSE(kxwin::IsFileDragging());
+  EXPECT_EQ(RevokeDragDrop(Form), S_OK);
 }
 
 TEST_F(DragDropTest, EffectIsLimitedToWhatTheSourceAllows) {
@@ -138,6 +138,7 @@ TEST_F(DragDropTest, EffectIsLimitedToWhatTheSourceAllows) {
   EXPECT_EQ(kxwin::FileDragDrop(Point(150, 150)), DROPEFFECT_NONE);
   EXPECT_EQ(t.Calls.back(), "leave");
   EXPECT_TRUE(t.Dropped.empty());
+  EXPECT_EQ(RevokeDragDrop(Form), S_OK);
 }
 
 TEST_F(DragDropTest, DragImageWindowIsAnnouncedAndGone) {
@@ -187,7 +188,8 @@ TEST_F(DragDropTest, MisbehavingTargetsDoNotBreakTheDrag) {
   RegisterDragDrop(Form, &t);
   EXPECT_EQ(kxwin::DropFiles({"/x"}, Point(150, 150)), DROPEFFECT_NONE);  // the exception is a failure
   EXPECT_EQ(t.Calls.back(), "drop");
-  // a target whose window was destroyed without revoking is released and skipped
+  EXPECT_EQ(RevokeDragDrop(Form), S_OK);
+  // a target whose window was destroyed without revoking is forgotten: never called again
   TRecordingTarget gone;
   HWND w = CreateWindowEx(0, "DropWin", "", WS_POPUP | WS_VISIBLE, 800, 400, 100, 100, nullptr, nullptr, nullptr,
                           nullptr);
@@ -195,7 +197,8 @@ TEST_F(DragDropTest, MisbehavingTargetsDoNotBreakTheDrag) {
   DestroyWindow(w);
   EXPECT_EQ(kxwin::DropFiles({"/x"}, Point(820, 420)), DROPEFFECT_NONE);
   EXPECT_TRUE(gone.Calls.empty());
-  EXPECT_EQ(gone.Refs, 0);
+  EXPECT_EQ(gone.Refs, 1);  // not even Release: its owner may have freed it
+  EXPECT_EQ(RevokeDragDrop(w), DRAGDROP_E_NOTREGISTERED);
   EXPECT_FALSE(kxwin::BeginFileDrag({}));  // nothing to drag
 }
 

@@ -86,8 +86,9 @@ class IDropTarget : public IUnknown {
 
 HRESULT OleInitialize(void* reserved);
 void OleUninitialize();
-// The target is AddRef'ed while registered and Released by RevokeDragDrop (or when the window is
-// destroyed and a later lookup finds it gone).
+// The target is AddRef'ed while registered and Released by RevokeDragDrop. A window destroyed
+// without revoking just loses its registration (its target is not called again, not even Release,
+// since its owner may have freed it).
 HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target);
 HRESULT RevokeDragDrop(HWND hwnd);
 
