@@ -149,8 +149,7 @@ void RenderContactSheet(TKxSkinImageList& list, const std::string& pngFile) {
       sheet.FillRectS(b, kTitleBlue);
       DrawFrames(sheet, b.Left + kPad, b.Top + kPad, *img, l, zoom);
     }
-    y += h + 2 * kPad + 6 + 22 - 22;
-    y += 6;
+    y += h + 2 * kPad + 12;
   }
   TBitmap32 out(width, std::min(height, y + 8));
   out.Draw(0, 0, sheet);
