@@ -203,12 +203,12 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TApplication::~TApplication() {
-  if (FHandle && IsWindow(FHandle)) DeallocateHWnd(FHandle);
+  if (IsUtilWindowOf(FHandle, this)) DeallocateHWnd(FHandle);
 }
 
 HWND TApplication::Handle() {
-  if (!FHandle || !IsWindow(FHandle)) {
-    FHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); });
+  if (!IsUtilWindowOf(FHandle, this)) {
+    FHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); }, this);
     SetWindowText(FHandle, FTitle.c_str());
   }
   return FHandle;
@@ -216,7 +216,7 @@ HWND TApplication::Handle() {
 
 void TApplication::SetTitle(const std::string& Value) {
   FTitle = Value;
-  if (FHandle && IsWindow(FHandle)) SetWindowText(FHandle, Value.c_str());
+  if (IsUtilWindowOf(FHandle, this)) SetWindowText(FHandle, Value.c_str());
 }
 
 std::string TApplication::ExeName() const {
@@ -416,7 +416,7 @@ void TApplication::HideHint() {
 }
 
 void TApplication::CancelHint() {
-  if (FHandle && IsWindow(FHandle)) {
+  if (IsUtilWindowOf(FHandle, this)) {
     KillTimer(FHandle, kHintShowTimer);
     KillTimer(FHandle, kHintHideTimer);
   }
@@ -427,7 +427,7 @@ void TApplication::CancelHint() {
 void TApplication::ControlDestroyed(TControl* Control) {
   if (FHintControl == Control) {
     FHintControl = nullptr;
-    if (FHandle && IsWindow(FHandle)) KillTimer(FHandle, kHintShowTimer);
+    if (IsUtilWindowOf(FHandle, this)) KillTimer(FHandle, kHintShowTimer);
   }
   if (static_cast<TControl*>(FHintWindow) == Control) FHintWindow = nullptr;
 }

@@ -308,7 +308,8 @@ void TWinControl::UpdateControlState() {
 }
 
 void TWinControl::UpdateShowing() {
-  bool show = FVisible && (!FParent || FParent->FShowing);
+  // A child's own flag: its window shows when the parent's does.
+  bool show = FVisible;
   if (show) {
     if (!FHandle) CreateHandle();
     for (TControl* c : std::vector<TControl*>(FWinControls)) static_cast<TWinControl*>(c)->UpdateShowing();
@@ -1117,6 +1118,7 @@ LRESULT UtilWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   auto it = UtilMethods().find(h);
   if (it == UtilMethods().end()) return DefWindowProc(h, msg, w, l);
   std::shared_ptr<TWndMethod> m = it->second;  // stays alive while it runs
+  if (msg == WM_NCDESTROY) UtilMethods().erase(h);
   TMessage M{msg, w, l, 0};
   try {
     if (*m) (*m)(M);
@@ -1127,7 +1129,7 @@ LRESULT UtilWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }
 }  // namespace
 
-HWND AllocateHWnd(TWndMethod Method) {
+HWND AllocateHWnd(TWndMethod Method, const void* Owner) {
   static const char* cls = "TPUtilWindow";
   WNDCLASS wc;
   if (!GetClassInfo(nullptr, cls, &wc)) {
@@ -1137,8 +1139,15 @@ HWND AllocateHWnd(TWndMethod Method) {
     RegisterClass(&n);
   }
   HWND h = CreateWindowEx(WS_EX_TOOLWINDOW, cls, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  if (h) UtilMethods()[h] = std::make_shared<TWndMethod>(std::move(Method));
+  if (h) {
+    UtilMethods()[h] = std::make_shared<TWndMethod>(std::move(Method));
+    SetWindowLongPtr(h, GWLP_USERDATA, LONG_PTR(Owner));
+  }
   return h;
+}
+
+bool IsUtilWindowOf(HWND Wnd, const void* Owner) {
+  return Wnd && IsWindow(Wnd) && UtilMethods().count(Wnd) && GetWindowLongPtr(Wnd, GWLP_USERDATA) == LONG_PTR(Owner);
 }
 
 void DeallocateHWnd(HWND Wnd) {

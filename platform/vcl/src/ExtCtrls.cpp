@@ -14,20 +14,20 @@ TClass TTimer::StaticClass() {
 }
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
-  FWindowHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); });
+  FWindowHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); }, this);
   UpdateTimer();
 }
 
 TTimer::~TTimer() {
   FEnabled = false;
-  if (FWindowHandle && IsWindow(FWindowHandle)) {
+  if (IsUtilWindowOf(FWindowHandle, this)) {
     KillTimer(FWindowHandle, 1);
     DeallocateHWnd(FWindowHandle);
   }
 }
 
 void TTimer::UpdateTimer() {
-  if (!FWindowHandle || !IsWindow(FWindowHandle)) FWindowHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); });
+  if (!IsUtilWindowOf(FWindowHandle, this)) FWindowHandle = AllocateHWnd([this](TMessage& M) { WndProc(M); }, this);
   KillTimer(FWindowHandle, 1);
   if (FInterval != 0 && FEnabled && !ComponentState().Contains(csDesigning)) SetTimer(FWindowHandle, 1, FInterval, nullptr);
 }

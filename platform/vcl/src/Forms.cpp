@@ -134,6 +134,7 @@ void TCustomForm::CreateWnd() {
   if (FMenu) {
     FMenu->SetWindowHandle(WindowHandle());
     ::SetMenu(WindowHandle(), FMenu->Handle());
+    DrawMenuBar(WindowHandle());
   }
   UpdateBounds();
 }

@@ -665,11 +665,11 @@ void TPopupMenu::Popup(int X, int Y) {
 TPopupList::TPopupList() = default;
 
 TPopupList::~TPopupList() {
-  if (FWindow && IsWindow(FWindow)) DeallocateHWnd(FWindow);
+  if (IsUtilWindowOf(FWindow, this)) DeallocateHWnd(FWindow);
 }
 
 HWND TPopupList::Window() {
-  if (!FWindow || !IsWindow(FWindow)) FWindow = AllocateHWnd([this](TMessage& M) { WndProc(M); });
+  if (!IsUtilWindowOf(FWindow, this)) FWindow = AllocateHWnd([this](TMessage& M) { WndProc(M); }, this);
   return FWindow;
 }
 

@@ -558,6 +558,8 @@ TControl* MouseControl();
 // Re-evaluates which control is under the cursor and sends CM_MOUSELEAVE / CM_MOUSEENTER.
 void UpdateMouseControl();
 
-// Hidden windows for non-visual components (timers, the popup list).
-HWND AllocateHWnd(TWndMethod Method);
+// Hidden windows for non-visual components (timers, the popup list). Owner (optional) tags the
+// window so IsUtilWindowOf can tell it from a later window that happens to get the same handle.
+HWND AllocateHWnd(TWndMethod Method, const void* Owner = nullptr);
 void DeallocateHWnd(HWND Wnd);
+bool IsUtilWindowOf(HWND Wnd, const void* Owner);
