@@ -151,6 +151,24 @@ TEST_F(VclTest, DialogsAnswerThroughTheHookOrTheirOwnForm) {
   EXPECT_TRUE(cd.Execute());
   EXPECT_EQ(cd.Color(), clNavy);
   DialogExecuteHook = nullptr;
+  // The built-in colour dialog: pick the red cell with a double click.
+  const auto& colors = TColorDialog::GridColors();
+  int red = -1;
+  for (std::size_t i = 0; i < colors.size(); ++i)
+    if (ColorToRGB(colors[i]) == TColor(RGB(255, 0, 0))) red = int(i);
+  ASSERT_GE(red, 0);
+  auto done = std::make_shared<bool>(false);
+  kxwin::SetIdleHandler([&, done]() {
+    if (*done || !cd.Form()) return false;
+    *done = true;
+    TControl* grid = cd.Form()->Controls(0);
+    TPoint p = grid->ClientToScreen(Point((red % 8) * 24 + 12, (red / 8) * 24 + 12));
+    kxwin::InjectClick(p.X, p.Y);
+    kxwin::InjectClick(p.X, p.Y);
+    return true;
+  });
+  EXPECT_TRUE(cd.Execute());
+  EXPECT_EQ(ColorToRGB(cd.Color()), TColor(RGB(255, 0, 0)));
   // Escape cancels the file dialog; the mask matcher picks files.
   TOpenDialog od(nullptr);
   auto esc = std::make_shared<bool>(false);
