@@ -362,3 +362,25 @@ TEST_F(VclTest, GraphicControlsPaintOnTheParentCanvas) {
   EXPECT_EQ(GetPixel(dc, 19, 30), COLORREF(RGB(255, 255, 255)));
   ReleaseDC(f->WindowHandle(), dc);
 }
+
+TEST_F(VclTest, OpaqueWindowlessChildrenAreNotPaintedUnder) {
+  TForm* f = MakeForm(100, 100, 200, 150);
+  f->SetColor(clWhite);
+  f->OnPaint = [f](TObject*) {
+    f->Canvas()->Brush()->SetColor(clRed);
+    f->Canvas()->FillRect(f->ClientRect());
+  };
+  auto* box = new TPaintBox(f);  // paints nothing itself
+  box->SetBounds(20, 20, 30, 30);
+  box->SetParent(f);
+  auto pixelUnderBox = [&] {
+    f->Repaint();
+    HDC dc = GetDC(f->WindowHandle());
+    COLORREF c = GetPixel(dc, 30, 30);
+    ReleaseDC(f->WindowHandle(), dc);
+    return c;
+  };
+  EXPECT_EQ(pixelUnderBox(), COLORREF(RGB(255, 0, 0)));
+  box->SetControlStyle(box->ControlStyle() + TControlStyle{csOpaque});
+  EXPECT_EQ(pixelUnderBox(), COLORREF(RGB(255, 255, 255)));  // only the background was erased there
+}

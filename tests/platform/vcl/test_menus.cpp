@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vcl/ExtCtrls.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vclctrl_fixture.h"
 #include "win/Menus.h"
@@ -226,4 +227,35 @@ TEST_F(VclTest, ThePopupListCanBeReplaced) {
   EXPECT_EQ(mine->Count(), 0);
   PopupList = old;
   delete mine;
+}
+
+TEST(ImageLists, MaskedImagesDrawEnabledOrGreyedAndNotifyLinks) {
+  TImageList list(nullptr, 4, 4);
+  int changes = 0;
+  TChangeLink link;
+  link.OnChange = [&](TObject*) { ++changes; };
+  list.RegisterChanges(&link);
+  TBitmap strip(8, 4);  // two images: red with a magenta key pixel, then blue
+  strip.Bitmap32().Clear(0xFFFF0000u);
+  strip.Bitmap32().FillRect(4, 0, 8, 4, 0xFF0000FFu);
+  strip.Bitmap32().SetPixel(0, 0, 0xFFFF00FFu);
+  EXPECT_EQ(list.AddMasked(&strip, clFuchsia), 0);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(changes, 1);
+  TBitmap32 target(10, 4);
+  target.Clear(0xFFFFFFFFu);
+  TCanvas c(&target);
+  list.Draw(&c, 0, 0, 0);
+  EXPECT_EQ(target.Pixel(0, 0), 0xFFFFFFFFu) << "the key colour is transparent";
+  EXPECT_EQ(target.Pixel(1, 0), 0xFFFF0000u);
+  list.Draw(&c, 5, 0, 1, false);
+  TColor32 g = target.Pixel(6, 1);
+  EXPECT_EQ((g >> 16) & 0xFF, (g >> 8) & 0xFF) << "greyed";
+  EXPECT_GT(g & 0xFF, 0x80u) << "faded towards the background";
+  list.Delete(0);
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(list.Count(), 1);
+  list.UnRegisterChanges(&link);
+  list.Clear();
+  EXPECT_EQ(changes, 2);
 }
