@@ -141,6 +141,7 @@ void SetScreenComposer(ScreenComposer composer) { S().Composer = std::move(compo
 std::uint64_t DesktopVersion() { return S().DesktopVersion; }
 
 void ResetWindowSystem() {
+  DestroyTaskbar();
   State& s = S();
   s.Resetting = true;
   for (int guard = 0; guard < 10000 && !s.TopLevels.empty(); ++guard) {
@@ -152,6 +153,7 @@ void ResetWindowSystem() {
   }
   std::unordered_map<std::uintptr_t, std::shared_ptr<TBitmap32>> keepIcons;
   s = State();
+  ResetSystemSettings();
 }
 
 HandleCounts CountHandles() {

@@ -32,7 +32,7 @@ void AdvanceClock(std::uint64_t ms);
 void RunFor(std::uint64_t ms);
 // Dispatches every message available now (posted, input, paint, due timers); returns how many.
 int PumpMessages();
-// Milliseconds until the next timer or caret blink is due (UINT64_MAX when none).
+// The clock time (in ms, as GetTickCount64) at which the next timer is due (UINT64_MAX when none).
 std::uint64_t NextTimerDue();
 // Live mode: the clock follows the real monotonic clock from now on (false: back to manual).
 void SetRealTimeClock(bool on);
