@@ -240,7 +240,9 @@ TEST_F(MenuTest, MnemonicsAndSubMenusByKeyboard) {
   EXPECT_EQ(inits, (std::vector<UINT>{WM_INITMENUPOPUP, WM_INITMENUPOPUP, WM_UNINITMENUPOPUP, WM_UNINITMENUPOPUP}));
   // the sub-menu's WM_INITMENUPOPUP names the sub-menu and the parent position
   for (auto& e : gLog)
-    if (e.Msg == WM_INITMENUPOPUP && e.W == reinterpret_cast<WPARAM>(Sub)) EXPECT_EQ(LOWORD(e.L), 3);
+    if (e.Msg == WM_INITMENUPOPUP && e.W == reinterpret_cast<WPARAM>(Sub)) {
+      EXPECT_EQ(LOWORD(e.L), 3);
+    }
 
   // Left closes the sub-menu again, Escape at the top cancels
   gLog.clear();
