@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "WinCore.h"
+#include "gfx/Text.h"
 
 using namespace kxwin::detail;
 
@@ -143,6 +144,14 @@ void DrawDefaultFrame(Window& w, HDC) {
         bx -= ch;
         s.HorzLineS(bx - ch + m, cap.Bottom - m - 1, bx - m - 1, glyph);
       }
+    }
+    // The title: bold caption font, vertically centred, clipped before the buttons.
+    if (!w.Text.empty()) {
+      TFontDesc font;
+      font.Bold = true;
+      TRect textClip{cap.Left + 4, cap.Top, bx - 2, cap.Bottom};
+      int y = cap.Top + (ch - GetFontMetrics(font).Height) / 2;
+      if (textClip.Right > textClip.Left) DrawTextLine(s, font, textClip.Left, y, w.Text, glyph, &textClip);
     }
   }
   if (w.Style & WS_VSCROLL)
