@@ -9,40 +9,18 @@
 
 #include "gfx/Codecs.h"
 #include "gfx/Color32.h"
+#include "uKxImageScope.h"
 
 // =====================================================================================
 // Images
 // =====================================================================================
 
+using kximg::RoundInt;
+using kximg::TDrawModeGuard;
+using kximg::TUpdateGuard;
+using kximg::Usable;
+
 namespace {
-
-bool Usable(const TBitmap32* b) { return b != nullptr && !b->Empty(); }
-
-int RoundInt(double v) { return int(std::nearbyint(v)); }
-
-class TDrawModeGuard {
- public:
-  TDrawModeGuard(TBitmap32& bmp, TDrawMode mode) : FBmp(bmp), FOld(bmp.DrawMode()) { bmp.SetDrawMode(mode); }
-  ~TDrawModeGuard() { FBmp.SetDrawMode(FOld); }
-  TDrawModeGuard(const TDrawModeGuard&) = delete;
-  TDrawModeGuard& operator=(const TDrawModeGuard&) = delete;
-
- private:
-  TBitmap32& FBmp;
-  TDrawMode FOld;
-};
-
-// Suspends a bitmap's change notifications for a scope.
-class TUpdateGuard {
- public:
-  explicit TUpdateGuard(TBitmap32& bmp) : FBmp(bmp) { bmp.BeginUpdate(); }
-  ~TUpdateGuard() { FBmp.EndUpdate(); }
-  TUpdateGuard(const TUpdateGuard&) = delete;
-  TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
- private:
-  TBitmap32& FBmp;
-};
 
 // Draws srcRect of src stretched into dstRect of dst; nothing when either rectangle is empty.
 void DrawPart(TBitmap32& dst, const TRect& dstRect, const TBitmap32& src, const TRect& srcRect) {

@@ -8,27 +8,15 @@
 #include <random>
 
 #include "gfx/Color32.h"
+#include "uKxImageScope.h"
 #include "uKxComm.h"
 
+using kximg::RoundInt;
+using kximg::TDrawModeGuard;
+using kximg::TUpdateGuard;
+using kximg::Usable;
+
 namespace {
-
-bool Usable(const TBitmap32* b) { return b != nullptr && !b->Empty(); }
-
-// Round half to even, the rounding of the system's Round.
-int RoundInt(double v) { return int(std::nearbyint(v)); }
-
-// Temporarily switches a bitmap's draw mode; restores it when leaving the scope.
-class TDrawModeGuard {
- public:
-  TDrawModeGuard(TBitmap32& bmp, TDrawMode mode) : FBmp(bmp), FOld(bmp.DrawMode()) { bmp.SetDrawMode(mode); }
-  ~TDrawModeGuard() { FBmp.SetDrawMode(FOld); }
-  TDrawModeGuard(const TDrawModeGuard&) = delete;
-  TDrawModeGuard& operator=(const TDrawModeGuard&) = delete;
-
- private:
-  TBitmap32& FBmp;
-  TDrawMode FOld;
-};
 
 // Loads a PNG into a bitmap, in blend mode when asked to and the PNG has alpha.
 bool LoadPng(const TPngImage* png, TBitmap32& bmp, bool blend) {
@@ -41,18 +29,6 @@ bool LoadPng(const TPngImage* png, TBitmap32& bmp, bool blend) {
 TRect RoundedRect(const TFloatRect& r) {
   return TRect{RoundInt(r.Left), RoundInt(r.Top), RoundInt(r.Right), RoundInt(r.Bottom)};
 }
-
-// Suspends a bitmap's change notifications for a scope.
-class TUpdateGuard {
- public:
-  explicit TUpdateGuard(TBitmap32& bmp) : FBmp(bmp) { bmp.BeginUpdate(); }
-  ~TUpdateGuard() { FBmp.EndUpdate(); }
-  TUpdateGuard(const TUpdateGuard&) = delete;
-  TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
- private:
-  TBitmap32& FBmp;
-};
 
 std::mt19937& DefaultRandomEngine() {
   static std::mt19937 engine{std::random_device{}()};
