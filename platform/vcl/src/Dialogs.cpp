@@ -80,11 +80,11 @@ std::vector<std::string> FilterMasks(const std::string& Filter, int Index) {
   std::vector<std::string> masks;
   std::size_t pi = std::size_t(std::max(1, Index) - 1) * 2 + 1;
   if (pi >= parts.size()) pi = parts.size() > 1 ? 1 : 0;
-  std::string spec = parts.size() > 1 ? parts[pi] : "*";
+  std::string patterns = parts.size() > 1 ? parts[pi] : "*";
   s = 0;
   for (;;) {
-    std::size_t b = spec.find(';', s);
-    std::string m = Trim(spec.substr(s, b == std::string::npos ? std::string::npos : b - s));
+    std::size_t b = patterns.find(';', s);
+    std::string m = Trim(patterns.substr(s, b == std::string::npos ? std::string::npos : b - s));
     if (!m.empty()) masks.push_back(m == "*.*" ? "*" : m);
     if (b == std::string::npos) break;
     s = b + 1;

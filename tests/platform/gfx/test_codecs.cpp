@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // ---- an independent PNG writer on libpng, for inputs of every colour type and bit depth ----
 
-struct TPngSpec {
+struct TPngDesc {
   int Width = 1;
   int Height = 1;
   int ColorType = PNG_COLOR_TYPE_RGB;
@@ -38,7 +38,7 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t len) {
   out->insert(out->end(), data, data + len);
 }
 
-Bytes WritePng(const TPngSpec& s) {
+Bytes WritePng(const TPngDesc& s) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -241,15 +241,15 @@ TEST(Codecs, JpegQualityChangesSize) {
 // Each PNG colour type and bit depth decodes to the right straight-alpha pixels.
 struct TPngCase {
   const char* Name;
-  TPngSpec Spec;
+  TPngDesc Desc;
   std::vector<TColor32> Expected;  // row-major
   bool HasAlpha;
 };
 
 TEST(Codecs, PngColourTypesAndDepthsDecode) {
   const std::vector<png_color> pal = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
-  auto spec = [](int w, int h, int ct, int depth, Bytes rows) {
-    TPngSpec s;
+  auto pngDesc = [](int w, int h, int ct, int depth, Bytes rows) {
+    TPngDesc s;
     s.Width = w;
     s.Height = h;
     s.ColorType = ct;
@@ -258,42 +258,42 @@ TEST(Codecs, PngColourTypesAndDepthsDecode) {
     return s;
   };
   std::vector<TPngCase> cases;
-  cases.push_back({"grey1", spec(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}), {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}, false});
-  cases.push_back({"grey2", spec(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B}), {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}, false});
-  cases.push_back({"grey4", spec(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x3C}), {0xFF333333, 0xFFCCCCCC}, false});
-  cases.push_back({"grey8", spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x40, 0xFE}), {0xFF404040, 0xFFFEFEFE}, false});
-  cases.push_back({"grey16", spec(1, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34}), {0xFF121212}, false});
-  cases.push_back({"greyalpha8", spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x80, 0x40, 0x10, 0xFF}),
+  cases.push_back({"grey1", pngDesc(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}), {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}, false});
+  cases.push_back({"grey2", pngDesc(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B}), {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}, false});
+  cases.push_back({"grey4", pngDesc(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x3C}), {0xFF333333, 0xFFCCCCCC}, false});
+  cases.push_back({"grey8", pngDesc(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x40, 0xFE}), {0xFF404040, 0xFFFEFEFE}, false});
+  cases.push_back({"grey16", pngDesc(1, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34}), {0xFF121212}, false});
+  cases.push_back({"greyalpha8", pngDesc(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x80, 0x40, 0x10, 0xFF}),
                    {0x40808080, 0xFF101010}, true});
-  cases.push_back({"greyalpha16", spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x80, 0x01, 0x7F, 0xFF}), {0x7F808080}, true});
-  cases.push_back({"rgb8", spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}), {0xFF010203, 0xFFFAFBFC}, false});
-  cases.push_back({"rgb16", spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0xAB, 0x01, 0xCD, 0x02, 0xEF, 0x03}), {0xFFABCDEF}, false});
-  cases.push_back({"rgba8", spec(2, 1, PNG_COLOR_TYPE_RGBA, 8, {9, 8, 7, 0, 1, 2, 3, 128}), {0x00090807, 0x80010203}, true});
-  cases.push_back({"rgba16", spec(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0x11, 0, 0x22, 0, 0x33, 0, 0x44, 0x99}), {0x44112233}, true});
+  cases.push_back({"greyalpha16", pngDesc(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x80, 0x01, 0x7F, 0xFF}), {0x7F808080}, true});
+  cases.push_back({"rgb8", pngDesc(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}), {0xFF010203, 0xFFFAFBFC}, false});
+  cases.push_back({"rgb16", pngDesc(1, 1, PNG_COLOR_TYPE_RGB, 16, {0xAB, 0x01, 0xCD, 0x02, 0xEF, 0x03}), {0xFFABCDEF}, false});
+  cases.push_back({"rgba8", pngDesc(2, 1, PNG_COLOR_TYPE_RGBA, 8, {9, 8, 7, 0, 1, 2, 3, 128}), {0x00090807, 0x80010203}, true});
+  cases.push_back({"rgba16", pngDesc(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0x11, 0, 0x22, 0, 0x33, 0, 0x44, 0x99}), {0x44112233}, true});
   {
-    TPngSpec s = spec(4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3});
+    TPngDesc s = pngDesc(4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3});
     s.Palette = pal;
     cases.push_back({"palette8", s, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF0A141E}, false});
     s.TrnsAlpha = {0x00, 0x80};  // shorter than the palette: the rest is opaque
     cases.push_back({"palette8trns", s, {0x00FF0000, 0x8000FF00, 0xFF0000FF, 0xFF0A141E}, true});
   }
   {
-    TPngSpec s = spec(4, 1, PNG_COLOR_TYPE_PALETTE, 2, {0xE4});  // 3, 2, 1, 0
+    TPngDesc s = pngDesc(4, 1, PNG_COLOR_TYPE_PALETTE, 2, {0xE4});  // 3, 2, 1, 0
     s.Palette = pal;
     cases.push_back({"palette2", s, {0xFF0A141E, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000}, false});
-    s = spec(3, 1, PNG_COLOR_TYPE_PALETTE, 1, {0x40});
+    s = pngDesc(3, 1, PNG_COLOR_TYPE_PALETTE, 1, {0x40});
     s.Palette = {pal[0], pal[1]};
     cases.push_back({"palette1", s, {0xFFFF0000, 0xFF00FF00, 0xFFFF0000}, false});
-    s = spec(2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x21});
+    s = pngDesc(2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x21});
     s.Palette = pal;
     cases.push_back({"palette4", s, {0xFF0000FF, 0xFF00FF00}, false});
   }
   {
-    TPngSpec s = spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x40, 0x41});
+    TPngDesc s = pngDesc(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x40, 0x41});
     s.HasKey = true;
     s.Key.gray = 0x40;
     cases.push_back({"greykey", s, {0x00404040, 0xFF414141}, true});
-    s = spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 1, 2, 4});
+    s = pngDesc(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 1, 2, 4});
     s.HasKey = true;
     s.Key.red = 1;
     s.Key.green = 2;
@@ -302,19 +302,19 @@ TEST(Codecs, PngColourTypesAndDepthsDecode) {
   }
   for (const TPngCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const Bytes data = WritePng(c.Spec);
+    const Bytes data = WritePng(c.Desc);
     TBitmap32 bmp;
     bool hasAlpha = !c.HasAlpha;
     ASSERT_NO_THROW(Load(data, bmp, &hasAlpha));
     EXPECT_EQ(hasAlpha, c.HasAlpha);
-    ASSERT_EQ(bmp.Width(), c.Spec.Width);
-    ASSERT_EQ(bmp.Height(), c.Spec.Height);
-    for (int x = 0; x < c.Spec.Width; ++x) EXPECT_EQ(bmp.Pixel(x, 0), c.Expected[std::size_t(x)]) << "x " << x;
+    ASSERT_EQ(bmp.Width(), c.Desc.Width);
+    ASSERT_EQ(bmp.Height(), c.Desc.Height);
+    for (int x = 0; x < c.Desc.Width; ++x) EXPECT_EQ(bmp.Pixel(x, 0), c.Expected[std::size_t(x)]) << "x " << x;
   }
 }
 
 TEST(Codecs, InterlacedPngMatchesNonInterlaced) {
-  TPngSpec s;
+  TPngDesc s;
   s.Width = 11;
   s.Height = 9;
   s.ColorType = PNG_COLOR_TYPE_RGBA;
