@@ -374,8 +374,10 @@ LRESULT CallFrom(std::size_t startExclusive, int type, int code, WPARAM w, LPARA
   for (std::size_t i = std::min(startExclusive, s.Hooks.size()); i-- > 0;) {
     std::shared_ptr<Hook> h = s.Hooks[i];
     if (h->Removed || h->Type != type) continue;
+    // A copy keeps the procedure's captured state alive when it unhooks itself while running.
+    HOOKPROC proc = h->Proc;
     s.HookDepth++;
-    LRESULT r = h->Proc ? h->Proc(code, w, l) : 0;
+    LRESULT r = proc ? proc(code, w, l) : 0;
     s.HookDepth--;
     CompactHooks();
     return r;
