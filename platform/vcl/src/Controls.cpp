@@ -879,17 +879,8 @@ void TGraphicControl::Dispatch(TMessage& M) {
   if (M.Msg == WM_PAINT) {
     HDC dc = reinterpret_cast<HDC>(M.WParam);
     if (!dc) return;
-    FCanvas->Lock();
-    FCanvas->SetHandle(dc);
-    try {
-      Paint();
-    } catch (...) {
-      FCanvas->SetHandle(nullptr);
-      FCanvas->Unlock();
-      throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    TCanvasDCScope scope(*FCanvas, dc);
+    Paint();
     return;
   }
   TControl::Dispatch(M);

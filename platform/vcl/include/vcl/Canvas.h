@@ -130,6 +130,25 @@ class TCanvas : public TPersistent {
   HDC FOwnedDC = nullptr;  // the bitmap DC of the bitmap constructor
 };
 
+// Locks a canvas onto a device context for a scope (a paint handler); the canvas lets go of the
+// context and is unlocked when the scope ends, also when painting throws.
+class TCanvasDCScope {
+ public:
+  TCanvasDCScope(TCanvas& Canvas, HDC DC) : FCanvas(Canvas) {
+    FCanvas.Lock();
+    FCanvas.SetHandle(DC);
+  }
+  ~TCanvasDCScope() {
+    FCanvas.SetHandle(nullptr);
+    FCanvas.Unlock();
+  }
+  TCanvasDCScope(const TCanvasDCScope&) = delete;
+  TCanvasDCScope& operator=(const TCanvasDCScope&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+};
+
 // A canvas on a TBitmap's pixels (the bitmap must outlive it).
 class TBitmapCanvas : public TCanvas {
  public:
