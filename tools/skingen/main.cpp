@@ -3,11 +3,13 @@
 //   kx_skingen [form.txt]               draw the catalogue, write the form (default
 //                                       resources/KxSkinResDM.txt under KX_SOURCE_DIR or ".")
 //   kx_skingen --sheet form.txt out.png read a form and render its contact sheet
+//   kx_skingen --backgrounds folder     write the form background pictures (JPEG)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "Backgrounds.h"
 #include "ContactSheet.h"
 #include "SkinArt.h"
 #include "uKxSkinResDM.h"
@@ -65,6 +67,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       return Sheet(argv[2], argv[3]);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--backgrounds") == 0) {
+      if (argc != 3) {
+        std::fprintf(stderr, "usage: kx_skingen --backgrounds folder\n");
+        return 2;
+      }
+      return skinart::WriteBackgrounds(argv[2]) ? 0 : 1;
     }
     return Generate(argc >= 2 ? argv[1] : DefaultFormPath());
   } catch (const std::exception& e) {
