@@ -3,10 +3,14 @@
 // Sections:
 //   - Images: the nine-block painter, resizing, transforming, cutting skin images and PNG images
 //     into strips, three-slices and nine blocks and re-assembling them, conversions.
+//   - Text glow, parent background and display helpers: glow behind text, box blur, colour
+//     blending and gradients, text measuring, the capture of a parent's background, rounded
+//     shapes, display scale, monitor work areas, colour, string, file and rectangle helpers.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +20,15 @@
 #include "gfx/Types.h"
 #include "uKxGR32Lib.h"
 #include "uKxSkinIntf.h"
+#include "win/Windows.h"
+
+class TCanvas;
+class TControl;
+class TWinControl;
+class TFont;
+class TBitmap;
+class TStrings;
+class TCustomImageList;
 
 // =====================================================================================
 // Images
@@ -126,3 +139,165 @@ TFloatRect RectToFloatRect(const TRect& R);
 TRect FloatRectToRect(const TFloatRect& R);
 // The four corners in 16.16 fixed point, clockwise from the top-left.
 std::array<TKxFixedPoint, 4> RectToFixedPoint(const TRect& R);
+
+// =====================================================================================
+// Text glow, parent background and display helpers
+// =====================================================================================
+// Free functions without state; images they return belong to the caller. Nil controls, nil
+// device contexts and empty texts make them return without effect.
+
+// ---- Glow text, blur, blending, gradients, text measuring ----
+
+// Paints a glow where Text will stand in Rect (laid out with Format, DT_ flags, in the canvas
+// font); the text itself is not drawn. Reserved and Reserved2 have no effect. Nothing happens for
+// a text of blanks only or a rectangle of negative width or height. The canvas pixels under Rect
+// are pulled towards GlowColor 2 * Radius times by a blurred mask of the text; Radius 0 writes the
+// pixels back unchanged.
+void DrawEffectText(TCanvas* Canvas, const TRect& Rect, const std::string& Text, UINT Format, int Reserved,
+                    TColor GlowColor, int Radius, bool Reserved2);
+// Box blur of the colour channels (the alpha bytes are left alone): every row Passes times, then
+// every column Passes + 1 times, with a window of 2 * Radius + 1 pixels whose edge pixels repeat
+// beyond the border (sum div window); finally every pixel becomes grey ((R + G + B) div 3).
+// Nothing happens for an empty bitmap or Radius <= 0.
+void KxBoxBlur(TBitmap32* Bitmap, int Radius, int Passes);
+// Lays Color over Rect of DC with constant opacity Alpha (0..255).
+void ColorBlend(HDC DC, const TRect& Rect, TColor Color, int Alpha);
+// A two-colour linear gradient drawn at Rect's top-left: columns when Horizontal, else rows. With
+// n columns (rows), step = Round(2^24 / n), column i gets per channel
+// Start + floor(step * i * (End - Start) / 2^24) (the end colour itself is never reached). A zero
+// width (height) counts as one pixel; system colours are resolved.
+void FillGradient(TCanvas* Canvas, TColor StartColor, TColor EndColor, bool Horizontal, const TRect& Rect);
+// Size of Text measured with DrawText and DT_CALCRECT from an empty rectangle (no word breaks,
+// line feeds respected); 0 for a nil DC.
+int CalcTextWidthW(HDC DC, const std::string& Text);
+int CalcTextHeightW(HDC DC, const std::string& Text);
+
+// ---- Parent background ----
+
+// Where a parent keeps a picture of its own background: the form, skinned-control and page-control
+// units register a source each. Given the parent, a source answers its cached picture (owned by
+// the parent) and the offset of the parent's client origin inside it, or false.
+enum TKxParentPictureSource { ppsSkinForm, ppsSkinControl, ppsPageControl };
+struct TKxParentPicture {
+  TBitmap32* Picture = nullptr;
+  TPoint ClientOffset{};
+};
+using TKxParentPictureFunc = std::function<bool(TWinControl* Parent, TKxParentPicture& Out)>;
+// Returns an id for UnregisterParentPictureSource.
+int RegisterParentPictureSource(TKxParentPictureSource Kind, TKxParentPictureFunc Func);
+void UnregisterParentPictureSource(int Id);
+
+// Fills Bmp with what Control's parent shows under Rect (parent client coordinates, normally the
+// control's bounds). Without a parent: opaque white. Otherwise the parent's background picture
+// (not while designing), Rect moved by the picture's client offset, drawn into Bmp's clip
+// rectangle (stretched when the sizes differ); without one the parent is rendered: its background
+// and window, then its visible windowless children before Control that overlap Control, with the
+// origin at Control's top-left. The paint-copy state marks are cleared afterwards, also when a
+// paint throws; a parent already painting a copy is not asked to paint again.
+void GetParentImage(TControl* Control, TBitmap32* Bmp, const TRect& Rect);
+// The same onto a canvas (the canvas origin at Control's top-left): only the skinned form's
+// picture is used, drawn into (0, 0, Rect width, Rect height) within the canvas clip; without a
+// parent that rectangle is filled white.
+void GetParentImage(TControl* Control, TCanvas* Canvas, const TRect& Rect);
+// Always renders the parent onto the canvas; a nil control or one without parent fills the
+// canvas clip rectangle white.
+void GetParentImageEx(TControl* Control, TCanvas* Canvas);
+void DrawParentImage(TControl* Control, TBitmap32* Bmp, const TRect& Rect);
+void DrawParentImage(TControl* Control, TCanvas* Canvas, const TRect& Rect);
+// Paints the windowless children of WinControl into DC shifted by Offset: each visible (or
+// designed), at least 1 x 1, not being destroyed and overlapping DC's visible area is rendered in
+// an off-screen bitmap of WinControl's size over its parent background, then copied to DC at
+// (Left + Offset.X, Top + Offset.Y), unless its top-left off-screen pixel is pure magenta.
+// Reserved and Reserved2 have no effect.
+void PaintControls(HDC DC, TWinControl* WinControl, bool Reserved, int Reserved2, TPoint Offset);
+// A new 32-bit bitmap holding the canvas pixels under Rect (nil for a nil canvas).
+std::unique_ptr<TBitmap> CopyCanvasRegionToBitmap(TCanvas* Canvas, const TRect& Rect);
+
+// ---- Shapes ----
+
+// Fills the rounded rectangle Rect with Color, anti-aliased, over the canvas pixels.
+void DrawRoundRectangle(TCanvas* Canvas, const TRect& Rect, TColor Color, int Radius);
+// The closed outline of four quarter arcs, each in a square of Diameter div 2 at a corner of Rect
+// (top-left from 180 degrees, top-right from 270, bottom-right from 0, bottom-left from 90).
+TArrayOfFloatPoint CreateRoundRectangle(const TRect& Rect, int Diameter);
+// Draws Image fitted into Rect (whole when it fits, else scaled down along its longer side;
+// centred horizontally, resting on the bottom) over BackColor, clipped anti-aliased to the circle
+// inscribed in Rect. Nothing for a nil DC.
+void DrawImageInCircle(HDC DC, const TRect& Rect, const TBitmap32* Image, TColor BackColor);
+
+// ---- Display scale ----
+// High-DPI mode is off in this system: every scaling function returns its input.
+
+bool AppIsHighDPIMode();
+double GetDPIScaleValue(TControl* Control);
+bool AppInHighDPIMode();
+int GetDPIScaledPixels(TControl* Control, int N);
+TPoint GetDPIScaledPixels(TControl* Control, TPoint P);
+TRect GetDPIScaledPixels(TControl* Control, const TRect& R);
+int GetDPIScaledFontSize(TControl* Control, int Size);
+void SetDPIScaledFont(TControl* Control, TFont* Font);
+void SetDPIScaledFont(TFont* Source, TFont* Dest);
+// When the scale exceeds 1: image Index of the list scaled into Bmp, true; else false.
+bool GetDPIScaledImageList(TControl* Control, TCustomImageList* ImageList, int Index, TBitmap32* Bmp);
+bool GetDPIScaledImageList(TControl* Control, TCustomImageList* ImageList, int Index,
+                           std::unique_ptr<TPngImage>& Png);
+
+// ---- Windows ----
+
+// The monitor nearest to Wnd (when there is more than one) or the screen: its work area when
+// WorkArea, else its full area.
+void GetMonitorWorkArea(HWND Wnd, bool WorkArea, TRect& Rect);
+void BringToFrontEx(HWND Wnd);
+// Walks Control and its descendants and returns the skinned controls among them (by class
+// name) whose platform styling is switched off.
+std::vector<TControl*> DisableVclStyles(TControl* Control);
+// False: every window here runs on the one UI thread, so none can be hung while this code runs.
+bool IsHungAppWindowNT(HWND Wnd);
+
+// ---- Colours, strings and files ----
+
+// $RRGGBB to $BBGGRR; a value above $FFFFFF has all four bytes reversed.
+TColor WebColorToTColor(std::uint32_t C);
+void TColor2RGB(TColor Color, std::uint8_t& R, std::uint8_t& G, std::uint8_t& B);
+// The whole file as UTF-8 (a byte-order mark is dropped); Exception "File does not exist: %s".
+std::string ReadUTF8File(const std::string& FileName);
+// Writes Text as UTF-8 lines.
+void WriteUTF8File(const std::string& Text, const std::string& FileName);
+// Appends the lines from the first line equal to StartMark to the first line after it equal to
+// EndMark (both included; lines and marks compared trimmed) to Dest and returns true; false and
+// Dest unchanged otherwise (also for a nil or empty Source).
+bool ExtractBetweenStrings(const TStrings* Source, TStrings& Dest, const std::string& StartMark,
+                           const std::string& EndMark, bool CaseSensitive);
+// True when S, cut into pieces of 5 characters, consists of pieces that are integers (an
+// optional sign and decimal digits); false for "".
+bool IsIntString(const std::string& S);
+// Base and Relative combined, "." and ".." resolved; "" when the result exceeds 260 characters.
+std::string GetAbsolutePathEx(const std::string& Base, const std::string& Relative);
+// The package's installation folder from the registry (current user, "Software\KxSkin", value
+// "Path28") with a trailing path delimiter; "" when the key or a non-empty value is missing.
+std::string GetKxSkinInstallPath();
+
+// ---- Rectangles ----
+
+TRect IntRect(const TFloatRect& R);  // each side rounded (half to even)
+int GetRectWidth(const TRect& R);
+int GetRectHeight(const TRect& R);
+int RectWidth(const TRect& R);
+int RectHeight(const TRect& R);
+float RectWidth(const TFloatRect& R);
+float RectHeight(const TFloatRect& R);
+void IncRect(TRect& R, int DX, int DY);
+TRect NullRect();
+bool IsNullRect(const TRect& R);                  // width or height below 1
+bool PointInRect(const TRect& R, TPoint P);       // borders inclusive on all four sides
+bool RectInRect(const TRect& Inner, const TRect& Outer);  // both corners of Inner inside Outer
+
+// ---- Image conversions ----
+
+// A PNG of colour type 6 (RGB and alpha, 8 bits) holding Bmp's pixels and alpha bytes.
+std::unique_ptr<TPngImage> ConvertBmpToPng(const TBitmap32* Bmp);
+std::unique_ptr<TPngImage> ConvertBmpToPng(TBitmap* Bmp);
+// Image Index of the list as a PNG (transparent where the list image is); nil for a bad index.
+std::unique_ptr<TPngImage> GetPngFromImageList(TCustomImageList* ImageList, int Index);
+// Makes every pixel of the bitmap black with the given alpha.
+void SetBitmapAlpha(TBitmap32* Bmp, std::uint8_t Alpha);

@@ -37,10 +37,10 @@ TKxImageLookup& InstalledLookup() {
   return lookup;
 }
 
-// The display scale frame strips record when they resolve an image. High-DPI mode is off in this
-// system, so the scale is always 1.0 and display-scale variants are never chosen.
-double CurrentDPIScale() { return 1.0; }
-bool HighDPIModeOn() { return false; }
+// The display scale frame strips record when they resolve an image (1.0 while high-DPI mode is
+// off, so display-scale variants are never chosen).
+double CurrentDPIScale() { return GetDPIScaleValue(nullptr); }
+bool HighDPIModeOn() { return AppIsHighDPIMode(); }
 
 }  // namespace
 
