@@ -244,3 +244,196 @@ TKxSize TPngPictures::SourceSize() {
   if (!FSourceImage || FSourceImage->Empty()) return {};
   return {FSourceImage->Width(), FSourceImage->Height()};
 }
+
+// ---------------------------------------------------------------------------------------------
+// Value names of the shared enumerations
+
+const TEnumInfo TEllipsisPositionInfo{"TEllipsisPosition",
+                                      {"epNone", "epPathEllipsis", "epEndEllipsis", "epWordEllipsis"}};
+const TEnumInfo TGradientDirectionInfo{"TGradientDirection", {"gdHorizontal", "gdVertical"}};
+const TEnumInfo TGradientAlignInfo{"TGradientAlign", {"gaCenter", "gaLeft", "gaRight"}};
+const TEnumInfo TKxTextKindInfo{"TKxTextKind", {"tkAll", "tkEN", "tkNumInt", "tkNumReal", "tkENandNum"}};
+const TEnumInfo TKxSwitchButtonCaptionAlignInfo{"TKxSwitchButtonCaptionAlign", {"sbcaLeft", "sbcaRigth"}};
+const TEnumInfo TKxAboutInfoInfo{"TKxAboutInfo", {"aiKxSkinComponent"}};
+const TEnumInfo TKxCornerInfo{"TKxCorner", {"TopLeft", "TopRight", "BottomLeft", "BottomRight"}};
+const TEnumInfo TNCBoderSideKindInfo{"TNCBoderSideKind", {"skTitle", "skLeft", "skRight", "skBottom"}};
+const TEnumInfo TKxSkinStyleInfo{"TKxSkinStyle", {"ssColor", "ssPicture"}};
+const TEnumInfo TKxFillStyleInfo{"TKxFillStyle", {"mfsBlur", "mfsTile", "mfsStretch", "mfs9Block"}};
+const TEnumInfo TKxPngFillTypeInfo{"TKxPngFillType",
+                                   {"ftNormal", "ftTile", "ftAutoStretch", "ftCenter", "ftStretch", "ftGradient"}};
+const TEnumInfo TKxSkinCustomComboBoxStyleInfo{"TKxSkinCustomComboBoxStyle", {"csDropDown", "csDropDownList"}};
+const TEnumInfo TSideInfo{"TSide", {"sdLeft", "sdTop", "sdRight", "sdBottom"}};
+const TEnumInfo TKxColorBoxStyleInfo{"TKxColorBoxStyle",
+                                     {"kxcbStandardColors", "kxcbExtendedColors", "kxcbSystemColors",
+                                      "kxcbIncludeNone", "kxcbIncludeDefault", "kxcbCustomColor", "kxcbPrettyNames"}};
+
+// ---------------------------------------------------------------------------------------------
+// TKxLightClass
+
+TClass TKxLightClass::StaticClass() {
+  using T = TKxLightClass;
+  static const TClass c = TClassBuilder<T>("TKxLightClass", TPersistent::StaticClass())
+                              .Persistent()
+                              .Int("BlurRadius", &T::BlurRadius, &T::SetBlurRadius, 1)
+                              .Bool("Active", &T::Active, &T::SetActive, false)
+                              .Color("Color", &T::Color, &T::SetColor, 16777214)
+                              .Build();
+  return c;
+}
+
+void TKxLightClass::Changed() {
+  if (OnChanged) OnChanged(this);
+}
+
+void TKxLightClass::SetBlurRadius(std::int32_t Value) {
+  if (Value == FBlurRadius) return;
+  FBlurRadius = Value;
+  Changed();
+}
+
+void TKxLightClass::SetActive(bool Value) {
+  if (Value == FActive) return;
+  FActive = Value;
+  Changed();
+}
+
+void TKxLightClass::SetColor(TColor Value) {
+  if (Value == FColor) return;
+  FColor = Value;
+  Changed();
+}
+
+void TKxLightClass::Assign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TKxLightClass*>(Source)) {
+    SetActive(src->Active());
+    SetColor(src->Color());
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKxTextObj
+
+TClass TKxTextObj::StaticClass() {
+  using T = TKxTextObj;
+  static const TClass c = TClassBuilder<T>("TKxTextObj", TPersistent::StaticClass())
+                              .Persistent()
+                              .Object("Light", &TKxLightClass::StaticClass, &T::Light)
+                              .Str("Text", &T::Text, &T::SetText, "")
+                              .Bool("Visible", &T::Visible, &T::SetVisible, true)
+                              .Build();
+  return c;
+}
+
+TKxTextObj::TKxTextObj() : FLight(std::make_unique<TKxLightClass>()) {}
+
+TKxTextObj::~TKxTextObj() = default;
+
+void TKxTextObj::Changed() {
+  if (OnChanged) OnChanged(this);
+}
+
+void TKxTextObj::SetLight(TKxLightClass* Value) { FLight->Assign(Value); }
+
+void TKxTextObj::SetText(const std::string& Value) {
+  if (Value == FText) return;
+  FText = Value;
+  Changed();
+}
+
+void TKxTextObj::SetVisible(bool Value) {
+  if (Value == FVisible) return;
+  FVisible = Value;
+  Changed();
+}
+
+void TKxTextObj::Assign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TKxTextObj*>(Source)) {
+    SetLight(src->Light());
+    SetText(src->Text());
+    SetVisible(src->Visible());
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKxCaption
+
+TClass TKxCaption::StaticClass() {
+  using T = TKxCaption;
+  static const TClass c = TClassBuilder<T>("TKxCaption", TKxTextObj::StaticClass())
+                              .Persistent()
+                              .Int("OffsetX", &T::OffsetX, &T::SetOffsetX, 0)
+                              .Int("OffsetY", &T::OffsetY, &T::SetOffsetY, 0)
+                              .Object("Font", &TFont::StaticClass, &T::Font)
+                              .Build();
+  return c;
+}
+
+TKxCaption::TKxCaption() : FFont(std::make_unique<TFont>()) {
+  FFont->OnChange = [this](TObject*) { Changed(); };
+}
+
+TKxCaption::~TKxCaption() { FFont->OnChange = nullptr; }
+
+void TKxCaption::SetFont(TFont* Value) {
+  // The font raises OnChanged itself when the assignment changes it; raise it once either way.
+  TNotifyEvent keep = std::move(FFont->OnChange);
+  FFont->OnChange = nullptr;
+  FFont->Assign(Value);
+  FFont->OnChange = std::move(keep);
+  Changed();
+}
+
+void TKxCaption::SetOffsetX(std::int32_t Value) {
+  if (Value == FOffsetX) return;
+  FOffsetX = Value;
+  Changed();
+}
+
+void TKxCaption::SetOffsetY(std::int32_t Value) {
+  if (Value == FOffsetY) return;
+  FOffsetY = Value;
+  Changed();
+}
+
+void TKxCaption::Assign(TPersistent* Source) {
+  TKxTextObj::Assign(Source);
+  if (auto* src = dynamic_cast<TKxCaption*>(Source)) FFont->Assign(src->Font());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKxOffset
+
+TClass TKxOffset::StaticClass() {
+  using T = TKxOffset;
+  static const TClass c = TClassBuilder<T>("TKxOffset", TPersistent::StaticClass())
+                              .Persistent()
+                              .Int("X", &T::X, &T::SetX, 0)
+                              .Int("Y", &T::Y, &T::SetY, 0)
+                              .Build();
+  return c;
+}
+
+void TKxOffset::SetX(std::int32_t Value) {
+  if (Value == FX) return;
+  FX = Value;
+  if (OnChanged) OnChanged(this);
+}
+
+void TKxOffset::SetY(std::int32_t Value) {
+  if (Value == FY) return;
+  FY = Value;
+  if (OnChanged) OnChanged(this);
+}
+
+void TKxOffset::Assign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TKxOffset*>(Source)) {
+    SetX(src->X());
+    SetY(src->Y());
+    return;
+  }
+  TPersistent::Assign(Source);
+}

@@ -6,12 +6,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "gfx/Bitmap32.h"
 #include "gfx/PngImage.h"
 #include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+#include "vcl/Menus.h"  // the owner-draw state set
+
+struct TEnumInfo;
 
 // ---- Skin image ----
 
@@ -51,6 +56,184 @@ enum TKxFillStyle { mfsBlur, mfsTile, mfsStretch, mfs9Block };
 enum TKxPngFillType { ftNormal, ftTile, ftAutoStretch, ftCenter, ftStretch, ftGradient };
 enum TKxSkinCustomComboBoxStyle { csDropDown, csDropDownList };
 enum TSide { sdLeft, sdTop, sdRight, sdBottom };
+using TSides = TSet<TSide>;
+using TKxCorners = TSet<TKxCorner>;
+enum TKxColorBoxStyle {
+  kxcbStandardColors, kxcbExtendedColors, kxcbSystemColors, kxcbIncludeNone, kxcbIncludeDefault,
+  kxcbCustomColor, kxcbPrettyNames
+};
+using TKxColorBoxStyles = TSet<TKxColorBoxStyle>;
+
+// Value names for the streaming system (forms store these types by name).
+extern const TEnumInfo TEllipsisPositionInfo;
+extern const TEnumInfo TGradientDirectionInfo;
+extern const TEnumInfo TGradientAlignInfo;
+extern const TEnumInfo TKxTextKindInfo;
+extern const TEnumInfo TKxSwitchButtonCaptionAlignInfo;
+extern const TEnumInfo TKxAboutInfoInfo;
+extern const TEnumInfo TKxCornerInfo;
+extern const TEnumInfo TNCBoderSideKindInfo;
+extern const TEnumInfo TKxSkinStyleInfo;
+extern const TEnumInfo TKxFillStyleInfo;
+extern const TEnumInfo TKxPngFillTypeInfo;
+extern const TEnumInfo TKxSkinCustomComboBoxStyleInfo;
+extern const TEnumInfo TSideInfo;
+extern const TEnumInfo TKxColorBoxStyleInfo;
+
+// Text-drawing flags per truncation kind: 0, DT_PATH_ELLIPSIS, DT_END_ELLIPSIS, DT_WORD_ELLIPSIS.
+// Labels combine the entry into their DrawText flags.
+inline constexpr std::array<std::uint32_t, 4> KxEllipsis{0x0, 0x4000, 0x8000, 0x40000};
+
+// ---- Events ----
+
+using TKxDPIChangedEvent = std::function<void(TObject* Sender, std::int32_t NewPPI)>;
+using TCustomPaintEvent = std::function<void(TObject* Sender, TBitmap32* Bitmap32)>;
+using TKxDrawSkinItemEvent = std::function<void(TObject* Sender, TCanvas* Cnvs, std::int32_t Index,
+                                                std::int32_t ItemWidth, std::int32_t ItemHeight, TRect TxtRect,
+                                                TOwnerDrawState State)>;
+
+// ---- Small records ----
+
+// A combo box's button.
+struct TKxCBButtonX {
+  TRect R{};
+  bool MouseIn = false;
+  bool Down = false;
+};
+
+struct TKxCBItem {
+  TRect R{};
+  TOwnerDrawState State;
+};
+
+// 32-bit colour values. TkxColorRec sees them as the pixels of TBitmap32 (B in bits 0-7, G 8-15,
+// R 16-23, A 24-31; HiWord is bits 0-15 and LoWord bits 16-31); TkxColorRecBor as a TColor (R in
+// bits 0-7, G 8-15, B 16-23, A 24-31).
+using TkxColor = std::uint32_t;
+struct TkxColorRec {
+  TkxColor Color = 0;
+  std::uint8_t B() const { return std::uint8_t(Color); }
+  std::uint8_t G() const { return std::uint8_t(Color >> 8); }
+  std::uint8_t R() const { return std::uint8_t(Color >> 16); }
+  std::uint8_t A() const { return std::uint8_t(Color >> 24); }
+  std::uint16_t HiWord() const { return std::uint16_t(Color); }
+  std::uint16_t LoWord() const { return std::uint16_t(Color >> 16); }
+  void SetB(std::uint8_t v) { Color = (Color & 0xFFFFFF00u) | v; }
+  void SetG(std::uint8_t v) { Color = (Color & 0xFFFF00FFu) | (TkxColor(v) << 8); }
+  void SetR(std::uint8_t v) { Color = (Color & 0xFF00FFFFu) | (TkxColor(v) << 16); }
+  void SetA(std::uint8_t v) { Color = (Color & 0x00FFFFFFu) | (TkxColor(v) << 24); }
+};
+struct TkxColorRecBor {
+  TkxColor Color = 0;
+  std::uint8_t R() const { return std::uint8_t(Color); }
+  std::uint8_t G() const { return std::uint8_t(Color >> 8); }
+  std::uint8_t B() const { return std::uint8_t(Color >> 16); }
+  std::uint8_t A() const { return std::uint8_t(Color >> 24); }
+  void SetR(std::uint8_t v) { Color = (Color & 0xFFFFFF00u) | v; }
+  void SetG(std::uint8_t v) { Color = (Color & 0xFFFF00FFu) | (TkxColor(v) << 8); }
+  void SetB(std::uint8_t v) { Color = (Color & 0xFF00FFFFu) | (TkxColor(v) << 16); }
+  void SetA(std::uint8_t v) { Color = (Color & 0x00FFFFFFu) | (TkxColor(v) << 24); }
+};
+// Views over pixel memory (a bitmap's scan lines, a colour table).
+struct TRGBQuad {
+  std::uint8_t rgbBlue = 0;
+  std::uint8_t rgbGreen = 0;
+  std::uint8_t rgbRed = 0;
+  std::uint8_t rgbReserved = 0;
+};
+using TkxColorArray = std::span<TkxColor>;
+using TIntArray = std::span<std::int32_t>;
+using TRGBQuadArray = std::span<TRGBQuad>;
+
+// ---- Caption, glow and offset objects ----
+
+// The glow (light) behind a text. Setters raise OnChanged only when the value changes.
+class TKxLightClass : public TPersistent {
+  KX_CLASS(TKxLightClass)
+ public:
+  TKxLightClass() = default;
+  // From another light: Active and Color through the setters (BlurRadius is kept).
+  void Assign(TPersistent* Source) override;
+
+  std::int32_t BlurRadius() const { return FBlurRadius; }
+  void SetBlurRadius(std::int32_t Value);
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  TNotifyEvent OnChanged;
+
+ private:
+  void Changed();
+  TColor FColor = 16777214;
+  bool FActive = false;
+  std::int32_t FBlurRadius = 1;
+};
+
+// A text with its glow and visibility.
+class TKxTextObj : public TPersistent {
+  KX_CLASS(TKxTextObj)
+ public:
+  TKxTextObj();
+  ~TKxTextObj() override;
+  // From another text object: Light, then Text and Visible through the setters.
+  void Assign(TPersistent* Source) override;
+
+  TKxLightClass* Light() const { return FLight.get(); }
+  void SetLight(TKxLightClass* Value);  // assigns into the owned light
+  const std::string& Text() const { return FText; }
+  void SetText(const std::string& Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  TNotifyEvent OnChanged;
+
+ protected:
+  void Changed();
+
+ private:
+  bool FVisible = true;
+  std::unique_ptr<TKxLightClass> FLight;
+  std::string FText;
+};
+
+// A text with glow, font and offsets. The font's changes raise OnChanged.
+class TKxCaption : public TKxTextObj {
+  KX_CLASS(TKxCaption)
+ public:
+  TKxCaption();
+  ~TKxCaption() override;
+  // From a caption: the text-object part and the font; from another text object its part only.
+  void Assign(TPersistent* Source) override;
+
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* Value);  // assigns into the owned font and raises OnChanged
+  std::int32_t OffsetX() const { return FOffsetX; }
+  void SetOffsetX(std::int32_t Value);
+  std::int32_t OffsetY() const { return FOffsetY; }
+  void SetOffsetY(std::int32_t Value);
+
+ private:
+  std::unique_ptr<TFont> FFont;
+  std::int32_t FOffsetX = 0;
+  std::int32_t FOffsetY = 0;
+};
+
+// An X/Y pair; setters raise OnChanged on a change.
+class TKxOffset : public TPersistent {
+  KX_CLASS(TKxOffset)
+ public:
+  TKxOffset() = default;
+  void Assign(TPersistent* Source) override;  // X and Y through the setters
+  std::int32_t X() const { return FX; }
+  void SetX(std::int32_t Value);
+  std::int32_t Y() const { return FY; }
+  void SetY(std::int32_t Value);
+  TNotifyEvent OnChanged;
+
+ private:
+  std::int32_t FX = 0;
+  std::int32_t FY = 0;
+};
 
 // ---- Image arrays ----
 // Owning arrays: an element is nil until a function fills it; the arrays free their elements.
