@@ -23,9 +23,9 @@ const TEnumInfo& CombineModeInfo() {
 
 const char* const kResamplerNames[] = {"TNearestResampler", "TLinearResampler"};
 
-std::string NameKey(const std::string& s) { return UpperCase(Trim(s)); }
-
 }  // namespace
+
+std::string KxResNameKey(const std::string& ResID) { return AnsiUpperCase(Trim(ResID)); }
 
 bool IsKnownResamplerClassName(const std::string& Name) {
   for (const char* n : kResamplerNames)
@@ -149,6 +149,12 @@ TKxSkinBitmapItem::TKxSkinBitmapItem(TCollection* Collection)
       FBitmapData(std::make_unique<TKxSkinBitmapData>(this)) {}
 
 TKxSkinBitmapItem::~TKxSkinBitmapItem() = default;
+
+void TKxSkinBitmapItem::SetResID(const std::string& Value) {
+  if (Value == FResID) return;
+  FResID = Value;
+  if (TKxSkinImageList* list = ImageList()) list->MarkChanged();
+}
 
 TKxSkinImageList* TKxSkinBitmapItem::ImageList() const {
   TCollection* c = Collection();
@@ -278,6 +284,17 @@ TKxSkinBitmapItem* TKxSkinBitmapCollection::Items(int Index) const {
 
 void TKxSkinBitmapCollection::SetItems(int Index, TKxSkinBitmapItem* Value) { TCollection::SetItems(Index, Value); }
 
+void TKxSkinBitmapCollection::Update(TCollectionItem* /*Item*/) {
+  if (auto* list = dynamic_cast<TKxSkinImageList*>(FOwner)) {
+    list->MarkChanged();
+    if (list->OnChange) list->OnChange(list);
+  }
+}
+
+void TKxSkinBitmapCollection::Notify(TCollectionItem* /*Item*/, TCollectionNotification /*Action*/) {
+  if (auto* list = dynamic_cast<TKxSkinImageList*>(FOwner)) list->MarkChanged();
+}
+
 void TKxSkinBitmapCollection::EnableAllCacheMode() {
   for (int i = 0; i < Count(); ++i) Items(i)->EnableCacheMode();
 }
@@ -328,9 +345,9 @@ void TKxSkinImageList::SetBitmap(int Index, const TBitmap32* Value) {
 }
 
 int TKxSkinImageList::IndexOfResID(const TKxResID& ResID) const {
-  std::string key = NameKey(ResID);
+  std::string key = KxResNameKey(ResID);
   for (int i = 0; i < FBitmap32Collection->Count(); ++i)
-    if (NameKey(FBitmap32Collection->Items(i)->ResID()) == key) return i;
+    if (KxResNameKey(FBitmap32Collection->Items(i)->ResID()) == key) return i;
   return -1;
 }
 

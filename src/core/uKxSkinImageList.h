@@ -90,7 +90,8 @@ class TKxSkinBitmapItem : public TCollectionItem {
   ~TKxSkinBitmapItem() override;
 
   const std::string& ResID() const { return FResID; }
-  void SetResID(const std::string& Value) { FResID = Value; }
+  // Stores the name and moves the list's ChangeStamp, so name indexes kept elsewhere see renames.
+  void SetResID(const std::string& Value);
   const std::string& Description() const { return FDescription; }
   void SetDescription(const std::string& Value) { FDescription = Value; }
   bool CacheMode() const { return FCacheMode; }
@@ -147,6 +148,11 @@ class TKxSkinBitmapCollection : public TCollection {
   void DisableAllCacheMode();
   TPersistent* GetOwner() const override { return FOwner; }
 
+  // Every added, removed or moved item moves the owning list's ChangeStamp; a change reported
+  // outside an update raises the list's OnChange.
+  void Update(TCollectionItem* Item) override;
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+
  private:
   TPersistent* FOwner;
 };
@@ -174,10 +180,23 @@ class TKxSkinImageList : public TComponent {
   int IndexOfResID(const TKxResID& ResID) const;
   TKxSkinImage* GetImageByResID(const TKxResID& ResID) const;
 
+  // Moves whenever an item is added, removed or moved or an item's ResID is set (also inside
+  // BeginUpdate/EndUpdate of the collection). Name indexes compare it to know they are stale.
+  std::uint64_t ChangeStamp() const { return FChangeStamp; }
+  void MarkChanged() { ++FChangeStamp; }
+
+  // Raised when the collection reports a change (not while it is being updated; the closing
+  // EndUpdate reports once).
+  TNotifyEvent OnChange;
+
  private:
   TKxSkinBitmapCollection* FBitmap32Collection;
   bool FAutoCacheMode = true;
+  std::uint64_t FChangeStamp = 0;
 };
+
+// The key under which lists and indexes compare resource names: trimmed of blanks, upper case.
+std::string KxResNameKey(const std::string& ResID);
 
 // Normalises a bitmap loaded from outside: pixels with alpha 0 become transparent black; in a
 // blend-mode bitmap a partly transparent pixel whose alpha is below one of its colour channels
