@@ -2,6 +2,7 @@
 // the display, window, colour, string, file, path and rectangle helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/ImgList.h"
+#include "vcl/TypInfo.h"
 #include "win/Desktop.h"
 
 namespace {
@@ -312,21 +314,41 @@ TEST_F(CommTest, MonitorWorkArea) {
   EXPECT_EQ(r, Rect(1280, 0, 2560, 1024));
 }
 
+// Stand-ins carrying the class names of two skinned controls.
+class TNamedEdit : public TWinControl {
+  KX_CLASS(TNamedEdit)
+ public:
+  explicit TNamedEdit(TComponent* o) : TWinControl(o) {}
+};
+TClass TNamedEdit::StaticClass() {
+  static const TClass c = TClassBuilder<TNamedEdit>("TKxSkinEdit", TWinControl::StaticClass()).Build();
+  return c;
+}
+class TNamedLabel : public TGraphicControl {
+  KX_CLASS(TNamedLabel)
+ public:
+  explicit TNamedLabel(TComponent* o) : TGraphicControl(o) {}
+};
+TClass TNamedLabel::StaticClass() {
+  static const TClass c = TClassBuilder<TNamedLabel>("TKxSkinLabel", TGraphicControl::StaticClass()).Build();
+  return c;
+}
+
 TEST_F(CommTest, SkinnedControlsFoundByClassName) {
-  // Class names of the skinned controls are matched as parts of the known list.
-  class TKxSkinEdit : public TWinControl {
-   public:
-    explicit TKxSkinEdit(TComponent* o) : TWinControl(o) {}
-  };
   TWinControl root(nullptr);
-  TWinControl inner(nullptr);
-  inner.SetParent(&root);
+  TNamedEdit edit(nullptr);
+  edit.SetParent(&root);
+  TNamedLabel label(nullptr);
+  label.SetParent(&edit);  // found below another control too
   TControl plain(nullptr);
-  plain.SetParent(&inner);
+  plain.SetParent(&root);
   std::vector<TControl*> found = DisableVclStyles(&root);
-  EXPECT_TRUE(found.empty());  // class names of the library's own controls are not in the list
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_NE(std::find(found.begin(), found.end(), &edit), found.end());
+  EXPECT_NE(std::find(found.begin(), found.end(), &label), found.end());
   EXPECT_TRUE(DisableVclStyles(nullptr).empty());
-  inner.SetParent(nullptr);
+  label.SetParent(nullptr);
+  edit.SetParent(nullptr);
   plain.SetParent(nullptr);
 }
 
