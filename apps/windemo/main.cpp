@@ -1,4 +1,4 @@
-// windemo: a top-level window with a caption and frame, a child window, painted text and shapes,
+// windemo: a top-level window with a caption, frame and menu bar, a child window, painted text and shapes,
 // a translucent layered window, a round window, a tray icon with a balloon, and a popup menu on a
 // right click. "windemo --headless out.png" saves the desktop (with the menu open); "windemo" runs
 // on the live desktop.
@@ -265,6 +265,11 @@ void CreateDemo() {
   BuildMenu();
   gMain = CreateWindowEx(0, "WinDemoMain", "Window demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 60, 50, 620, 420,
                          nullptr, nullptr, nullptr, nullptr);
+  // A menu bar with the same drop-down as the right-click menu.
+  HMENU bar = CreateMenu();
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(gMenu), "&Demo");
+  AppendMenu(bar, MF_STRING, ID_ABOUT, "&About");
+  SetMenu(gMain, bar);
   gPanel = CreateWindowEx(WS_EX_CLIENTEDGE, "WinDemoPanel", "", WS_CHILD | WS_VISIBLE, 20, 20, 250, 180, gMain,
                           nullptr, nullptr, nullptr);
   ShowWindow(gMain, SW_SHOW);

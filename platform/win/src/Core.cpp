@@ -205,7 +205,19 @@ LONG_PTR SetWindowProcValue(Window& w, LONG_PTR value) {
 }
 
 // Calls the window's subclass entries (newest first) or its outermost procedure.
+namespace {
+// Window procedures run as application code: what they send is flagged as sent by this thread.
+struct ApplicationScope {
+  int Saved;
+  ApplicationScope() : Saved(S().SystemSendDepth) { S().SystemSendDepth = 0; }
+  ~ApplicationScope() { S().SystemSendDepth = Saved; }
+  ApplicationScope(const ApplicationScope&) = delete;
+  ApplicationScope& operator=(const ApplicationScope&) = delete;
+};
+}  // namespace
+
 LRESULT CallProcChain(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ApplicationScope app;
   HWND h = w->Handle;
   for (std::size_t i = w->Subclasses.size(); i-- > 0;) {
     auto e = w->Subclasses[i];
@@ -316,9 +328,10 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   State& s = S();
   if (s.SendDepth > 2000) return 0;  // runaway recursion guard
+  const WPARAM sentByThread = s.SystemSendDepth > 0 ? 0 : 1;
   if (HasHooks(WH_CALLWNDPROC)) {
     CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
-    CallHooks(WH_CALLWNDPROC, HC_ACTION, 1, reinterpret_cast<LPARAM>(&cwp));
+    CallHooks(WH_CALLWNDPROC, HC_ACTION, sentByThread, reinterpret_cast<LPARAM>(&cwp));
     if (!Win(hwnd)) return 0;
   }
   s.SendDepth++;
@@ -326,7 +339,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   s.SendDepth--;
   if (HasHooks(WH_CALLWNDPROCRET)) {
     CWPRETSTRUCT ret{r, lParam, wParam, msg, hwnd};
-    CallHooks(WH_CALLWNDPROCRET, HC_ACTION, 1, reinterpret_cast<LPARAM>(&ret));
+    CallHooks(WH_CALLWNDPROCRET, HC_ACTION, sentByThread, reinterpret_cast<LPARAM>(&ret));
   }
   return r;
 }
@@ -387,7 +400,15 @@ LRESULT CallFrom(std::size_t startExclusive, int type, int code, WPARAM w, LPARA
 }  // namespace
 
 LRESULT CallHooks(int type, int code, WPARAM w, LPARAM l) { return CallFrom(S().Hooks.size(), type, code, w, l); }
+
+bool CbtVetoes(int code, WPARAM w, LPARAM l) {
+  if (!HasHooks(WH_CBT)) return false;
+  return CallHooks(WH_CBT, code, w, l) != 0;
+}
 }  // namespace kxwin::detail
+
+kxwin::SystemSendScope::SystemSendScope() : FSaved(S().SystemSendDepth) { S().SystemSendDepth = FSaved + 1; }
+kxwin::SystemSendScope::~SystemSendScope() { S().SystemSendDepth = FSaved; }
 
 HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
   if (!proc) return nullptr;

@@ -106,6 +106,17 @@ int NcHitTestDefault(Window& w, TPoint pt) {
   return HTBORDER;
 }
 
+bool AltPressedAlone();  // with the input conversion
+
+TRect MenuBarRect(HWND hwnd) {
+  Window* w = WinRaw(hwnd);
+  if (!w || !w->Menu || (w->Style & WS_CHILD) || (w->Style & WS_MINIMIZE)) return TRect{};
+  TPoint b = FrameSize(w->Style, w->ExStyle);
+  int ch = HasCaption(w->Style) ? CaptionHeight(w->ExStyle) : 0;
+  int top = b.Y + ch;
+  return TRect{b.X, top, w->Rect.Width() - b.X, top + Metric(SM_CYMENU, 20)};
+}
+
 namespace {
 // Fills rect (window coordinates) on the surface except for the client rectangle.
 void FillOutside(TBitmap32& s, const TRect& rect, const TRect& client, TColor32 c) {
@@ -115,7 +126,7 @@ void FillOutside(TBitmap32& s, const TRect& rect, const TRect& client, TColor32 
 TColor32 Sys(int index) { return ColorRefTo32(GetSysColor(index)); }
 }  // namespace
 
-void DrawDefaultFrame(Window& w, HDC) {
+void DrawDefaultFrame(Window& w, HDC dc) {
   TBitmap32& s = w.Surface;
   if (s.Empty()) return;
   TRect all = Rect(0, 0, w.Rect.Width(), w.Rect.Height());
@@ -154,12 +165,12 @@ void DrawDefaultFrame(Window& w, HDC) {
       if (textClip.Right > textClip.Left) DrawTextLine(s, font, textClip.Left, y, w.Text, glyph, &textClip);
     }
   }
-  if (w.Style & WS_VSCROLL)
-    s.FillRectS(TRect{client.Right, client.Top, client.Right + Metric(SM_CXVSCROLL, 17), client.Bottom},
-                Sys(COLOR_SCROLLBAR));
-  if (w.Style & WS_HSCROLL)
-    s.FillRectS(TRect{client.Left, client.Bottom, client.Right, client.Bottom + Metric(SM_CYHSCROLL, 17)},
-                Sys(COLOR_SCROLLBAR));
+  DrawScrollBars(w);
+  TRect bar = MenuBarRect(w.Handle);
+  if (bar.Width() > 0 && bar.Height() > 0) {
+    s.FillRectS(bar, Sys(COLOR_MENUBAR));
+    PaintMenuBar(w.Handle, dc, bar);
+  }
   Touch(w);
 }
 
@@ -312,14 +323,18 @@ LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-LRESULT DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM) {
+LRESULT DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   Window* w = WinRaw(hwnd);
   if (!w) return 0;
+  if (CbtVetoes(HCBT_SYSCOMMAND, wParam, lParam) || !WinRaw(hwnd)) return 0;
   switch (wParam & 0xFFF0) {
     case SC_MOVE:
-    case SC_SIZE:
-      MoveSizeLoop(hwnd, wParam);
+    case SC_SIZE: {
+      TRect r = ScreenRect(*w);
+      if (CbtVetoes(HCBT_MOVESIZE, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&r))) break;
+      if (WinRaw(hwnd)) MoveSizeLoop(hwnd, wParam);
       break;
+    }
     case SC_MINIMIZE:
       ShowWindow(hwnd, SW_MINIMIZE);
       break;
@@ -331,6 +346,12 @@ LRESULT DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM) {
       break;
     case SC_CLOSE:
       if (!(w->Class && (w->Class->Style & CS_NOCLOSE))) SendMessage(hwnd, WM_CLOSE, 0, 0);
+      break;
+    case SC_MOUSEMENU:
+      if (GetMenu(hwnd)) TrackMenuBar(hwnd, true, TPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, 0);
+      break;
+    case SC_KEYMENU:
+      if (GetMenu(hwnd)) TrackMenuBar(hwnd, false, TPoint{}, char32_t(lParam));
       break;
     default:
       break;
@@ -434,6 +455,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       return DefSysCommand(hwnd, wParam, lParam);
     case WM_NCLBUTTONDOWN:
+      if (wParam == HTMENU) {
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
+        return 0;
+      }
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+        ScrollBarMouseDown(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                           TPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+      }
       return DefNcButtonDown(hwnd, wParam);
     case WM_NCLBUTTONUP:
       return DefNcButtonUp(hwnd, wParam, lParam);
@@ -544,6 +574,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_F4 && (lParam & (1 << 29))) {
         HWND top = RootOf(hwnd);
         SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return 0;
+    case WM_SYSKEYUP:
+      // Alt or F10 on its own goes to the menu bar of the top-level window (not the Alt of Alt+key).
+      if ((wParam == VK_MENU && AltPressedAlone()) || wParam == VK_F10) {
+        HWND top = RootOf(hwnd);
+        if (GetMenu(top)) SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      if (wParam != ' ' && wParam != 27) {
+        HWND top = RootOf(hwnd);
+        if (GetMenu(top)) SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wParam));
       }
       return 0;
     case WM_CONTEXTMENU:

@@ -1,6 +1,7 @@
 // Input: turning injected events into messages, key state, capture, focus and activation,
 // mouse tracking, cursors, the caret, the clipboard and the input-method answers.
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 #include "WinCore.h"
@@ -58,6 +59,8 @@ void Emit(HWND h, UINT msg, WPARAM w, LPARAM l, TPoint pt) {
   s.ConvertedInput.push_back(MSG{h, msg, w, l, Tick(), pt});
 }
 
+bool gAltAlone = false;  // Alt went down and no other key followed (yet)
+
 void UpdateTracking(HWND target, int hit) {
   State& s = S();
   if (s.TrackLeave && (s.TrackLeave != target || hit != HTCLIENT)) {
@@ -72,6 +75,18 @@ void UpdateTracking(HWND target, int hit) {
   }
   s.HoverWindow = target;
   s.HoverHit = hit;
+  if (s.HoverTrack) {
+    bool inside = s.HoverTrack == target && (s.HoverTrackNC ? hit != HTCLIENT : hit == HTCLIENT);
+    if (!inside) {
+      s.HoverTrack = nullptr;  // leaving the tracked area ends the hover request
+    } else if (!s.HoverRect.Contains(s.CursorPos)) {
+      // Moving out of the hover rectangle starts the resting time again around the new point.
+      s.HoverRect = TRect{s.CursorPos.X - s.HoverRect.Width() / 2, s.CursorPos.Y - s.HoverRect.Height() / 2,
+                          s.CursorPos.X - s.HoverRect.Width() / 2 + s.HoverRect.Width(),
+                          s.CursorPos.Y - s.HoverRect.Height() / 2 + s.HoverRect.Height()};
+      s.HoverDue = Now() + s.HoverTime;
+    }
+  }
 }
 
 int ButtonIndex(MouseButton b) {
@@ -186,6 +201,10 @@ void ProcessRawInput(const RawInput& in) {
     }
     case InputKind::Key: {
       bool wasDown = (s.KeyState[in.Vk] & 0x80) != 0;
+      if (in.Down) {
+        const bool altKey = in.Vk == VK_MENU || in.Vk == VK_LMENU || in.Vk == VK_RMENU;
+        gAltAlone = altKey ? (wasDown ? gAltAlone : true) : false;
+      }
       SetKeyWithGeneric(in.Vk, in.Down);
       HWND target = s.Focus ? s.Focus : s.Active;
       if (!target || !Win(target)) return;
@@ -220,6 +239,10 @@ void ActivateWindow(HWND hwnd, int how) {
   if (hwnd) {
     Window* w = WinRaw(hwnd);
     if (!w || w->Destroying || (w->Style & WS_CHILD)) return;
+    CBTACTIVATESTRUCT cbt{how == WA_CLICKACTIVE ? TRUE : FALSE, old};
+    if (CbtVetoes(HCBT_ACTIVATE, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt))) return;
+    if (!Win(hwnd) || s.Active == hwnd) return;
+    old = s.Active;
     // Bring to the top of the z-order first.
     if (!s.TopLevels.empty() && s.TopLevels.front() != hwnd)
       SetWindowPosInternal(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -363,6 +386,9 @@ HWND SetFocus(HWND hwnd) {
     }
     old = s.Focus;
   }
+  if (CbtVetoes(HCBT_SETFOCUS, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(old))) return nullptr;
+  if (hwnd && !Win(hwnd)) return nullptr;
+  if (old && !Win(old)) old = nullptr;
   s.Focus = hwnd;
   if (old && Win(old)) SendMessage(old, WM_KILLFOCUS, WPARAM(Key(hwnd)), 0);
   if (hwnd && Win(hwnd) && s.Focus == hwnd) {
@@ -407,6 +433,11 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
     tme->hwndTrack = nullptr;
     if (s.TrackLeave) { tme->dwFlags |= TME_LEAVE; tme->hwndTrack = s.TrackLeave; }
     if (s.TrackLeaveNcWindow) { tme->dwFlags |= TME_LEAVE | TME_NONCLIENT; tme->hwndTrack = s.TrackLeaveNcWindow; }
+    if (s.HoverTrack && Win(s.HoverTrack)) {
+      tme->dwFlags |= TME_HOVER | (s.HoverTrackNC ? TME_NONCLIENT : 0);
+      tme->hwndTrack = s.HoverTrack;
+      tme->dwHoverTime = s.HoverTime;
+    }
     return TRUE;
   }
   if (!Win(tme->hwndTrack)) return FALSE;
@@ -414,7 +445,32 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
   if (tme->dwFlags & TME_CANCEL) {
     if ((tme->dwFlags & TME_LEAVE) && !nc && s.TrackLeave == tme->hwndTrack) s.TrackLeave = nullptr;
     if ((tme->dwFlags & TME_LEAVE) && nc && s.TrackLeaveNcWindow == tme->hwndTrack) s.TrackLeaveNcWindow = nullptr;
+    if ((tme->dwFlags & TME_HOVER) && s.HoverTrack == tme->hwndTrack && s.HoverTrackNC == nc) s.HoverTrack = nullptr;
     return TRUE;
+  }
+  if (tme->dwFlags & TME_HOVER) {
+    int hit = HTNOWHERE;
+    HWND under = HitTestPoint(s.CursorPos, &hit);
+    bool inside = under == tme->hwndTrack && (nc ? hit != HTCLIENT : hit == HTCLIENT);
+    if (s.Capture == tme->hwndTrack) inside = true;
+    if (inside) {
+      UINT time = tme->dwHoverTime;
+      if (time == HOVER_DEFAULT) {
+        time = 400;
+        SystemParametersInfo(SPI_GETMOUSEHOVERTIME, 0, &time, 0);
+      }
+      UINT hw = 4, hh = 4;
+      SystemParametersInfo(SPI_GETMOUSEHOVERWIDTH, 0, &hw, 0);
+      SystemParametersInfo(SPI_GETMOUSEHOVERHEIGHT, 0, &hh, 0);
+      hw = std::max<UINT>(hw, 1);
+      hh = std::max<UINT>(hh, 1);
+      s.HoverTrack = tme->hwndTrack;
+      s.HoverTrackNC = nc;
+      s.HoverTime = std::max<UINT>(time, 1);
+      s.HoverRect = TRect{s.CursorPos.X - int(hw / 2), s.CursorPos.Y - int(hh / 2),
+                          s.CursorPos.X - int(hw / 2) + int(hw), s.CursorPos.Y - int(hh / 2) + int(hh)};
+      s.HoverDue = Now() + s.HoverTime;
+    }
   }
   if (tme->dwFlags & TME_LEAVE) {
     // Where is the cursor now?
@@ -773,3 +829,38 @@ HIMC ImmAssociateContext(HWND hwnd, HIMC imc) {
 BOOL ImmGetOpenStatus(HIMC) { return FALSE; }
 BOOL ImmSetOpenStatus(HIMC imc, BOOL) { return S().ImcComposition.count(Key(imc)) ? TRUE : FALSE; }
 HKL GetKeyboardLayout(DWORD) { return reinterpret_cast<HKL>(std::uintptr_t(0x04090409)); }
+
+namespace kxwin::detail {
+bool AltPressedAlone() { return gAltAlone; }
+
+std::uint64_t HoverDueTime() {
+  State& s = S();
+  if (!s.HoverTrack || !Win(s.HoverTrack)) return std::numeric_limits<std::uint64_t>::max();
+  return s.HoverDue;
+}
+
+void CheckHover() {
+  State& s = S();
+  if (!s.HoverTrack) return;
+  if (!Win(s.HoverTrack)) {
+    s.HoverTrack = nullptr;
+    return;
+  }
+  if (Now() < s.HoverDue) return;
+  HWND h = s.HoverTrack;
+  s.HoverTrack = nullptr;  // one notice per request
+  if (s.HoverTrackNC) {
+    PostMessage(h, WM_NCMOUSEHOVER, WPARAM(s.HoverHit), MAKELPARAM(s.CursorPos.X, s.CursorPos.Y));
+  } else {
+    POINT p = s.CursorPos;
+    ScreenToClient(h, &p);
+    WPARAM keys = 0;
+    if (s.KeyState[VK_LBUTTON] & 0x80) keys |= MK_LBUTTON;
+    if (s.KeyState[VK_RBUTTON] & 0x80) keys |= MK_RBUTTON;
+    if (s.KeyState[VK_MBUTTON] & 0x80) keys |= MK_MBUTTON;
+    if (s.KeyState[VK_SHIFT] & 0x80) keys |= MK_SHIFT;
+    if (s.KeyState[VK_CONTROL] & 0x80) keys |= MK_CONTROL;
+    PostMessage(h, WM_MOUSEHOVER, keys, MAKELPARAM(p.X, p.Y));
+  }
+}
+}  // namespace kxwin::detail

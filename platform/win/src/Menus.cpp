@@ -12,6 +12,12 @@
 #include "win/TextDraw.h"
 #include "win/Windows.h"
 
+namespace kxwin::detail {
+TRect MenuBarRect(HWND hwnd);
+void PaintMenuBar(HWND hwnd, HDC windowDc, const TRect& bar);
+void TrackMenuBar(HWND hwnd, bool byMouse, TPoint screenPt, char32_t key);
+}  // namespace kxwin::detail
+
 namespace {
 
 // ----- menu objects ---------------------------------------------------------------------------
@@ -179,6 +185,10 @@ constexpr int kArrowColumn = 20;   // room for the sub-menu arrow at the right
 constexpr int kShortcutGap = 24;   // between the caption and the shortcut text
 constexpr int kSeparatorHeight = 9;
 constexpr UINT_PTR kOpenTimer = 0x4D31;
+constexpr UINT_PTR kFadeTimer = 0x4D32;
+constexpr int kMenuFadeTime = 200;       // ms for a menu window to fade in (menu animation + menu fade)
+constexpr int kSelectionFadeTime = 350;  // ms for the chosen item's picture to fade out
+const char kFaderClass[] = "KxSelectionFade";
 const char kMenuClass[] = "#32768";
 
 struct TLevel {
@@ -187,8 +197,11 @@ struct TLevel {
   int Sel = -1;
   std::vector<int> Tops;
   std::vector<int> Heights;
+  std::vector<int> Lefts;   // column of each item (MF_MENUBREAK starts a new one)
+  std::vector<int> Widths;  // width of that column
   int Width = 0;
   int Height = 0;
+  std::uint64_t FadeStart = 0;
 };
 
 struct TTracker {
@@ -203,6 +216,16 @@ struct TTracker {
   int PendingLevel = -1;   // a sub-menu waiting for the hover delay
   HHOOK Hook = nullptr;
   POINT LastMouse{-100000, -100000};
+  bool HasExclude = false;
+  RECT Exclude{};  // TPMPARAMS rcExclude: the top menu keeps clear of it
+  int ChosenLevel = -1;
+  int ChosenIndex = -1;
+  // Menu bar mode: the drop-down of item BarItem of the window's bar; SwitchTo asks the bar loop to
+  // open another item's drop-down instead (-1: none), SwitchDir to step left/right.
+  HWND BarWindow = nullptr;
+  int BarItem = -1;
+  int SwitchTo = -1;
+  int SwitchDir = 0;
 };
 
 TTracker* gTrack = nullptr;
@@ -291,7 +314,10 @@ void PaintItem(HDC dc, const TItem& it, const RECT& rc, bool selected) {
 }
 
 RECT ItemRect(const TLevel& lv, int i) {
-  return Rect(0, lv.Tops[std::size_t(i)], lv.Width, lv.Tops[std::size_t(i)] + lv.Heights[std::size_t(i)]);
+  std::size_t k = std::size_t(i);
+  int left = k < lv.Lefts.size() ? lv.Lefts[k] : 0;
+  int width = k < lv.Widths.size() ? lv.Widths[k] : lv.Width;
+  return Rect(left, lv.Tops[k], left + width, lv.Tops[k] + lv.Heights[k]);
 }
 
 void DrawItem(int level, int i, HDC dc, UINT action) {
@@ -326,6 +352,11 @@ void RedrawItem(int level, int i) {
   DrawItem(level, i, dc, ODA_SELECT);
   ReleaseDC(w, dc);
 }
+
+void Select(int level, int index, bool byMouse);
+void OpenSelected(int level, bool selectFirst);
+void CloseLevelsAbove(int level);
+void Choose(int level, int index);
 
 LRESULT MenuWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -373,10 +404,71 @@ LRESULT MenuWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       int level = LevelOf(hwnd);
       return level >= 0 ? reinterpret_cast<LRESULT>(gTrack->Levels[std::size_t(level)].Menu) : 0;
     }
+    case MN_SIZEWINDOW: {
+      int level = LevelOf(hwnd);
+      if (level < 0) return 0;
+      const TLevel& lv = gTrack->Levels[std::size_t(level)];
+      return MAKELRESULT(lv.Width + 2 * kFrame, lv.Height + 2 * kFrame);
+    }
+    case MN_SELECTITEM: {
+      int level = LevelOf(hwnd);
+      if (level < 0) return 0;
+      int n = int(gTrack->Levels[std::size_t(level)].Tops.size());
+      int index = int(std::intptr_t(wParam));
+      Select(level, index >= 0 && index < n ? index : -1, false);
+      return 0;
+    }
+    case MN_SELECTFIRSTVALIDITEM: {
+      int level = LevelOf(hwnd);
+      if (level < 0) return -1;
+      TMenu* m = Get(gTrack->Levels[std::size_t(level)].Menu);
+      for (std::size_t i = 0; m && i < m->Items.size() && i < gTrack->Levels[std::size_t(level)].Tops.size(); ++i)
+        if (!IsSeparator(m->Items[i])) {
+          Select(level, int(i), false);
+          return LRESULT(i);
+        }
+      return -1;
+    }
+    case MN_OPENHIERARCHY: {
+      int level = LevelOf(hwnd);
+      if (level < 0) return 0;
+      OpenSelected(level, false);
+      if (!gTrack || int(gTrack->Levels.size()) <= level + 1) return 0;
+      return reinterpret_cast<LRESULT>(gTrack->Levels[std::size_t(level) + 1].Wnd);
+    }
+    case MN_CLOSEHIERARCHY: {
+      int level = LevelOf(hwnd);
+      if (level >= 0) CloseLevelsAbove(level);
+      return 0;
+    }
+    case MN_CANCELMENUS: EndMenu(); return 0;
+    case MN_BUTTONUP:
+    case MN_DBLCLK: {
+      int level = LevelOf(hwnd);
+      int n = level >= 0 ? int(gTrack->Levels[std::size_t(level)].Tops.size()) : 0;
+      int index = int(std::intptr_t(wParam));
+      if (level >= 0 && index >= 0 && index < n) {
+        Select(level, index, false);
+        if (gTrack && !gTrack->Done) Choose(level, index);
+      }
+      return 0;
+    }
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_SETCURSOR: SetCursor(LoadCursor(nullptr, IDC_ARROW)); return TRUE;
     case WM_CANCELMODE: EndMenu(); return 0;
     case WM_TIMER:
+      if (wParam == kFadeTimer) {
+        int level = LevelOf(hwnd);
+        std::uint64_t start = level >= 0 ? gTrack->Levels[std::size_t(level)].FadeStart : 0;
+        std::uint64_t elapsed = GetTickCount64() - start;
+        if (level < 0 || elapsed >= std::uint64_t(kMenuFadeTime)) {
+          KillTimer(hwnd, kFadeTimer);
+          SetLayeredWindowAttributes(hwnd, 0, 255, LWA_ALPHA);
+        } else {
+          SetLayeredWindowAttributes(hwnd, 0, BYTE(elapsed * 255 / kMenuFadeTime), LWA_ALPHA);
+        }
+        return 0;
+      }
       if (wParam == kOpenTimer) {
         KillTimer(hwnd, kOpenTimer);
         if (gTrack) gTrack->PendingLevel = LevelOf(hwnd);  // handled by the loop
@@ -405,14 +497,29 @@ void Measure(TLevel& lv) {
   TMenu* m = Get(lv.Menu);
   lv.Tops.clear();
   lv.Heights.clear();
+  lv.Lefts.clear();
+  lv.Widths.clear();
   lv.Width = 0;
+  lv.Height = 0;
   if (!m) return;
   TFontDesc font = kxwin::LogFontToDesc(MenuLogFont(false));
   TFontDesc bold = kxwin::LogFontToDesc(MenuLogFont(true));
   int lineHeight = GetFontMetrics(font).Height;
   std::vector<TItem> items = m->Items;  // the owner may change the menu while measuring
-  int y = 0;
+  int y = 0, colLeft = 0, colWidth = 0;
+  std::size_t colFirst = 0;
+  auto closeColumn = [&]() {
+    for (std::size_t k = colFirst; k < lv.Widths.size(); ++k) lv.Widths[k] = colWidth;
+    lv.Height = std::max(lv.Height, y);
+  };
   for (const TItem& it : items) {
+    if ((it.Type & (MFT_MENUBREAK | MFT_MENUBARBREAK)) && !lv.Tops.empty()) {
+      closeColumn();
+      colLeft += colWidth + ((it.Type & MFT_MENUBARBREAK) ? 2 : 0);
+      colWidth = 0;
+      colFirst = lv.Tops.size();
+      y = 0;
+    }
     int w = 0, h = 0;
     if (IsSeparator(it)) {
       h = kSeparatorHeight;
@@ -437,10 +544,13 @@ void Measure(TLevel& lv) {
     }
     lv.Tops.push_back(y);
     lv.Heights.push_back(h);
-    lv.Width = std::max(lv.Width, w);
+    lv.Lefts.push_back(colLeft);
+    lv.Widths.push_back(0);
+    colWidth = std::max(colWidth, w);
     y += h;
   }
-  lv.Height = y;
+  closeColumn();
+  lv.Width = colLeft + colWidth;
 }
 
 TRect WorkAreaAt(POINT p) {
@@ -474,6 +584,20 @@ bool OpenLevel(HMENU menu, int parentLevel, int parentIndex, int x, int y, bool 
     else if (t->Flags & TPM_BOTTOMALIGN) y -= H;
     if (x + W > work.Right) x = std::max(work.Left, x - W);
     if (y + H > work.Bottom) y = std::max(work.Top, y - H);
+    if (t->HasExclude) {
+      // Keep clear of the excluded rectangle: below/above it with TPM_VERTICAL, else right/left of it.
+      const RECT& ex = t->Exclude;
+      TRect menuRect = Bounds(x, y, W, H), overlap;
+      if (IntersectRect(&overlap, &menuRect, &ex)) {
+        if (t->Flags & TPM_VERTICAL) {
+          if (ex.Bottom + H <= work.Bottom) y = ex.Bottom;
+          else if (ex.Top - H >= work.Top) y = ex.Top - H;
+        } else {
+          if (ex.Right + W <= work.Right) x = ex.Right;
+          else if (ex.Left - W >= work.Left) x = ex.Left - W;
+        }
+      }
+    }
   } else {
     RECT pr;
     GetWindowRect(t->Levels[std::size_t(parentLevel)].Wnd, &pr);
@@ -494,6 +618,16 @@ bool OpenLevel(HMENU menu, int parentLevel, int parentIndex, int x, int y, bool 
     return false;
   }
   t->Levels[std::size_t(level)].Wnd = wnd;
+  BOOL animate = FALSE, fade = FALSE;
+  SystemParametersInfo(SPI_GETMENUANIMATION, 0, &animate, 0);
+  SystemParametersInfo(SPI_GETMENUFADE, 0, &fade, 0);
+  if (animate && fade && !(t->Flags & TPM_NOANIMATION)) {
+    // Menu fade: the window starts transparent and its constant alpha rises on a timer.
+    SetWindowLongPtr(wnd, GWL_EXSTYLE, GetWindowLongPtr(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    SetLayeredWindowAttributes(wnd, 0, 0, LWA_ALPHA);
+    t->Levels[std::size_t(level)].FadeStart = GetTickCount64();
+    SetTimer(wnd, kFadeTimer, 20, nullptr);
+  }
   SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   UpdateWindow(wnd);
   if (level == 0) SetCapture(wnd);
@@ -595,6 +729,8 @@ void Choose(int level, int index) {
   if (!IsEnabled(it)) return;
   t->Chosen = true;
   t->Cmd = it.ID;
+  t->ChosenLevel = level;
+  t->ChosenIndex = index;
   t->Done = true;
 }
 
@@ -608,8 +744,7 @@ std::pair<int, int> HitTest(POINT p) {
     POINT c = p;
     ScreenToClient(lv.Wnd, &c);
     for (std::size_t i = 0; i < lv.Tops.size(); ++i)
-      if (c.X >= 0 && c.X < lv.Width && c.Y >= lv.Tops[i] && c.Y < lv.Tops[i] + lv.Heights[i])
-        return {l, int(i)};
+      if (ItemRect(lv, int(i)).Contains(c)) return {l, int(i)};
     return {l, -1};
   }
   return {-1, -1};
@@ -703,9 +838,24 @@ void HandleKey(int vk) {
       }
       break;
     }
-    case VK_RIGHT: OpenSelected(level, true); break;
+    case VK_RIGHT: {
+      const TLevel& lv = t->Levels[std::size_t(level)];
+      TMenu* m = Get(lv.Menu);
+      bool hasSub = m && lv.Sel >= 0 && lv.Sel < int(m->Items.size()) && m->Items[std::size_t(lv.Sel)].Sub;
+      if (!hasSub && t->BarWindow) {
+        t->SwitchDir = +1;  // on to the next drop-down of the bar
+        t->Done = true;
+        break;
+      }
+      OpenSelected(level, true);
+      break;
+    }
     case VK_LEFT:
       if (level > 0) CloseLevelsAbove(level - 1);
+      else if (t->BarWindow) {
+        t->SwitchDir = -1;
+        t->Done = true;
+      }
       break;
     case VK_RETURN:
     case VK_SPACE: {
@@ -738,6 +888,15 @@ void HandleMouse(const MSG& msg) {
       if (level >= 0 && item >= 0) {
         t->Armed = true;
         Select(level, item, true);
+      } else if (level < 0 && t->BarWindow) {
+        int bar = MenuItemFromPoint(t->BarWindow, GetMenu(t->BarWindow), p);
+        if (bar >= 0 && bar != t->BarItem) {
+          t->SwitchTo = bar;
+          t->Done = true;
+          return;
+        }
+        int last = int(t->Levels.size()) - 1;
+        if (last >= 0 && t->Levels[std::size_t(last)].Sel >= 0) Select(last, -1, true);
       } else if (level < 0 && !t->Levels.empty()) {
         // off the menus: the deepest selection goes unless its sub-menu is open
         int last = int(t->Levels.size()) - 1;
@@ -751,7 +910,15 @@ void HandleMouse(const MSG& msg) {
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN: {
       if (level < 0) {
-        Cancel();  // a click outside closes the menu (and is not passed on)
+        if (t->BarWindow) {
+          int bar = MenuItemFromPoint(t->BarWindow, GetMenu(t->BarWindow), p);
+          if (bar >= 0 && bar != t->BarItem) {
+            t->SwitchTo = bar;  // another drop-down of the bar
+            t->Done = true;
+            return;
+          }
+        }
+        Cancel();  // a click outside closes the menu (and is not passed on; also on the bar item)
         return;
       }
       if (m == WM_MBUTTONDOWN || ((m == WM_RBUTTONDOWN || m == WM_RBUTTONDBLCLK) && !rightOk)) return;
@@ -1055,7 +1222,308 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
 
 // ----- tracking -----------------------------------------------------------------------------------
 
-BOOL GetMenuItemRect(HWND, HMENU menu, UINT item, RECT* rect) {
+namespace {
+// What a drop-down of the menu bar reports back to the bar's loop.
+struct TBarResult {
+  HWND Window = nullptr;
+  int Item = -1;
+  int SwitchTo = -1;
+  int SwitchDir = 0;
+  bool Chosen = false;
+  UINT Cmd = 0;
+  bool Quit = false;
+  WPARAM QuitCode = 0;
+};
+
+BOOL TrackInternal(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPMPARAMS* params, TBarResult* bar);
+}  // namespace
+
+namespace {
+HWND gBarWindow = nullptr;  // the window whose menu bar is being tracked
+int gBarSel = -1;           // its highlighted item
+
+int BarItemWidth(HWND hwnd, const TItem& it) {
+  int w = 0, h = GetSystemMetrics(SM_CYMENU);
+  if (!IsSeparator(it)) {
+    std::string label, shortcut;
+    SplitText(it.Text, label, shortcut);
+    w = TextWidth(kxwin::LogFontToDesc(MenuLogFont(false)), StripPrefix(label)) + 16;
+  }
+  if (it.Type & MFT_OWNERDRAW) {
+    MEASUREITEMSTRUCT mis;
+    mis.CtlType = ODT_MENU;
+    mis.itemID = it.ID;
+    mis.itemWidth = UINT(w);
+    mis.itemHeight = UINT(h);
+    mis.itemData = it.Data;
+    SendMessage(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+    w = int(std::min<UINT>(mis.itemWidth, 0x7FFF));
+  }
+  return w;
+}
+
+// The bar's item rectangles in window coordinates, left to right on one row.
+std::vector<RECT> BarLayout(HWND hwnd) {
+  std::vector<RECT> r;
+  TRect bar = kxwin::detail::MenuBarRect(hwnd);
+  TMenu* m = Get(GetMenu(hwnd));
+  if (!m || bar.Width() <= 0) return r;
+  std::vector<TItem> items = m->Items;
+  int x = bar.Left;
+  for (const TItem& it : items) {
+    int w = BarItemWidth(hwnd, it);
+    r.push_back(Rect(x, bar.Top, x + w, bar.Bottom));
+    x += w;
+  }
+  return r;
+}
+
+void RepaintBar(HWND hwnd) {
+  if (IsWindowVisible(hwnd)) SendMessage(hwnd, WM_NCPAINT, 1, 0);
+}
+
+int FirstBarItem(TMenu* m, char32_t key) {
+  if (!m) return -1;
+  char c = key && key < 0x80 ? char(std::tolower(int(key))) : 0;
+  for (std::size_t i = 0; i < m->Items.size(); ++i) {
+    const TItem& it = m->Items[i];
+    if (IsSeparator(it)) continue;
+    if (!key || (c && Mnemonic(it.Text) == c)) return int(i);
+  }
+  return -1;
+}
+}  // namespace
+
+void kxwin::detail::PaintMenuBar(HWND hwnd, HDC dc, const TRect& bar) {
+  TMenu* m = Get(GetMenu(hwnd));
+  if (!m || !dc) return;
+  std::vector<RECT> rects = BarLayout(hwnd);
+  m = Get(GetMenu(hwnd));  // measuring may have changed the menu
+  if (!m) return;
+  std::vector<TItem> items = m->Items;
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, bar.Left, bar.Top, bar.Right, bar.Bottom);
+  for (std::size_t i = 0; i < items.size() && i < rects.size(); ++i) {
+    const TItem& it = items[i];
+    bool selected = gBarWindow == hwnd && gBarSel == int(i);
+    if (it.Type & MFT_OWNERDRAW) {
+      DRAWITEMSTRUCT dis;
+      dis.CtlType = ODT_MENU;
+      dis.itemID = it.ID;
+      dis.itemAction = ODA_DRAWENTIRE;
+      dis.itemState = OwnerDrawState(it, selected);
+      dis.hwndItem = reinterpret_cast<HWND>(GetMenu(hwnd));
+      dis.hDC = dc;
+      dis.rcItem = rects[i];
+      dis.itemData = it.Data;
+      SendMessage(hwnd, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+      if (!IsWindow(hwnd)) break;
+      continue;
+    }
+    if (IsSeparator(it)) continue;
+    if (selected) FillRect(dc, &rects[i], GetSysColorBrush(COLOR_MENUHILIGHT));
+    COLORREF text = !IsEnabled(it) ? GetSysColor(COLOR_GRAYTEXT)
+                    : selected     ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                   : GetSysColor(COLOR_MENUTEXT);
+    LOGFONT lf = MenuLogFont(false);
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    COLORREF oldColor = SetTextColor(dc, text);
+    std::string label, shortcut;
+    SplitText(it.Text, label, shortcut);
+    RECT tr = rects[i];
+    DrawText(dc, label.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    SetTextColor(dc, oldColor);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+  }
+  if (IsWindow(hwnd)) RestoreDC(dc, saved);
+}
+
+namespace {
+enum class TBarAction { Open, Choose, Cancel, Quit };
+
+// The bar highlighted without a drop-down (reached from the keyboard): arrows move along the bar,
+// Enter/Down open (or choose a command item), a mnemonic picks an item, Escape/Alt/F10 or a click
+// elsewhere leave. Returns what to do with `item` (which it may change).
+TBarAction BarKeyboardState(HWND hwnd, int& item, bool& quit, WPARAM& quitCode) {
+  for (;;) {
+    if (!IsWindow(hwnd)) return TBarAction::Cancel;
+    TMenu* m = Get(GetMenu(hwnd));
+    if (!m || item < 0 || item >= int(m->Items.size())) return TBarAction::Cancel;
+    gBarSel = item;
+    RepaintBar(hwnd);
+    MSG msg;
+    BOOL got = GetMessage(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      quit = got == 0;
+      quitCode = msg.wParam;
+      return TBarAction::Quit;
+    }
+    m = Get(GetMenu(hwnd));
+    if (!m) return TBarAction::Cancel;
+    const int n = int(m->Items.size());
+    auto step = [&](int dir) {
+      for (int k = 0; k < n; ++k) {
+        item = (item + dir + n) % n;
+        if (!IsSeparator(m->Items[std::size_t(item)])) break;
+      }
+    };
+    switch (msg.message) {
+      case WM_CANCELMODE: return TBarAction::Cancel;
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+        switch (int(msg.wParam)) {
+          case VK_LEFT: step(-1); break;
+          case VK_RIGHT: step(+1); break;
+          case VK_DOWN:
+          case VK_UP:
+            if (m->Items[std::size_t(item)].Sub) return TBarAction::Open;
+            break;
+          case VK_RETURN:
+          case VK_SPACE: return m->Items[std::size_t(item)].Sub ? TBarAction::Open : TBarAction::Choose;
+          case VK_ESCAPE:
+          case VK_MENU:
+          case VK_F10: return TBarAction::Cancel;
+          default: TranslateMessage(&msg); break;
+        }
+        continue;
+      case WM_CHAR:
+      case WM_SYSCHAR: {
+        int hit = FirstBarItem(m, char32_t(msg.wParam));
+        if (hit < 0) {
+          MessageBeep(0);
+          continue;
+        }
+        item = hit;
+        return m->Items[std::size_t(item)].Sub ? TBarAction::Open : TBarAction::Choose;
+      }
+      case WM_KEYUP:
+      case WM_SYSKEYUP:
+      case WM_MOUSEMOVE:
+      case WM_NCMOUSEMOVE:
+        continue;
+      default: break;
+    }
+    const bool down = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
+                      msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN;
+    if (down) {
+      int hit = MenuItemFromPoint(hwnd, GetMenu(hwnd), msg.pt);
+      if (hit < 0) return TBarAction::Cancel;  // a click elsewhere leaves the bar (and is eaten)
+      item = hit;
+      return m->Items[std::size_t(item)].Sub ? TBarAction::Open : TBarAction::Choose;
+    }
+    if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+        (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))
+      continue;
+    DispatchMessage(&msg);
+  }
+}
+}  // namespace
+
+void kxwin::detail::TrackMenuBar(HWND hwnd, bool byMouse, TPoint pt, char32_t key) {
+  HMENU barMenu = GetMenu(hwnd);
+  TMenu* m = Get(barMenu);
+  if (!m || m->Items.empty() || gTrack || gBarWindow) return;
+  int item = byMouse ? MenuItemFromPoint(hwnd, barMenu, pt) : FirstBarItem(m, key);
+  if (item < 0) {
+    if (!byMouse && key) MessageBeep(0);
+    return;
+  }
+  kxwin::SystemSendScope systemScope;
+  SendMessage(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+  if (!IsWindow(hwnd)) return;
+  SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(barMenu), 0);
+  gBarWindow = hwnd;
+  TBarResult r;
+  bool byKeyboard = !byMouse;
+  // Alt or F10 alone only highlights the bar; a mnemonic or a click opens straight away.
+  bool highlightOnly = !byMouse && key == 0;
+  for (int guard = 0; guard < 256 && IsWindow(hwnd); ++guard) {
+    m = Get(GetMenu(hwnd));
+    if (!m || item < 0 || item >= int(m->Items.size())) break;
+    gBarSel = item;
+    RepaintBar(hwnd);
+    TItem it = m->Items[std::size_t(item)];
+    UINT selFlags = MF_HILITE | (it.Sub ? MF_POPUP : 0) | (byKeyboard ? 0 : MF_MOUSESELECT) |
+                    (it.State & (MF_GRAYED | MF_DISABLED));
+    SendMessage(hwnd, WM_MENUSELECT, MAKEWPARAM(it.Sub ? item : int(it.ID & 0xFFFF), int(selFlags)),
+                reinterpret_cast<LPARAM>(barMenu));
+    if (!IsWindow(hwnd)) break;
+    r = TBarResult();
+    r.Window = hwnd;
+    r.Item = item;
+    if (highlightOnly || (!it.Sub && byKeyboard)) {
+      int before = item;
+      TBarAction a = BarKeyboardState(hwnd, item, r.Quit, r.QuitCode);
+      if (a == TBarAction::Quit || a == TBarAction::Cancel) break;
+      m = Get(GetMenu(hwnd));
+      if (!m || item < 0 || item >= int(m->Items.size())) break;
+      it = m->Items[std::size_t(item)];
+      if (a == TBarAction::Choose) {
+        if (!it.Sub && IsEnabled(it) && !IsSeparator(it)) {
+          r.Chosen = true;
+          r.Cmd = it.ID;
+        }
+        break;
+      }
+      highlightOnly = false;
+      if (item != before) continue;  // announce the new item first, then open it
+    }
+    if (it.Sub && IsEnabled(it)) {
+      RECT ir;
+      GetMenuItemRect(hwnd, barMenu, UINT(item), &ir);
+      TPMPARAMS params;
+      params.rcExclude = ir;
+      r.SwitchDir = byKeyboard ? 1 : 0;  // opened from the keyboard: its first item is selected
+      TrackInternal(it.Sub, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL | TPM_LEFTBUTTON, ir.Left, ir.Bottom, hwnd,
+                    &params, &r);
+    } else if (!it.Sub && IsEnabled(it) && !IsSeparator(it)) {
+      r.Chosen = true;  // a command on the bar itself, clicked
+      r.Cmd = it.ID;
+    }
+    if (r.Quit || r.Chosen) break;
+    if (r.SwitchTo >= 0) {
+      item = r.SwitchTo;
+      byKeyboard = false;
+      continue;
+    }
+    if (r.SwitchDir != 0) {
+      int n = int(m->Items.size());
+      int next = item;
+      for (int k = 0; k < n; ++k) {
+        next = (next + r.SwitchDir + n) % n;
+        if (!IsSeparator(m->Items[std::size_t(next)])) break;
+      }
+      item = next;
+      byKeyboard = true;
+      continue;
+    }
+    break;
+  }
+  gBarWindow = nullptr;
+  gBarSel = -1;
+  if (IsWindow(hwnd)) {
+    RepaintBar(hwnd);
+    SendMessage(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    SendMessage(hwnd, WM_EXITMENULOOP, FALSE, 0);
+    if (r.Chosen && IsWindow(hwnd)) PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(int(r.Cmd & 0xFFFF), 0), 0);
+  }
+  if (r.Quit) PostQuitMessage(int(r.QuitCode));
+}
+
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect) {
+  if (rect && menu && IsWindow(hwnd) && GetMenu(hwnd) == menu) {
+    std::vector<RECT> rects = BarLayout(hwnd);
+    if (item >= rects.size()) return FALSE;
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    *rect = rects[item];
+    OffsetRect(rect, wr.Left, wr.Top);
+    return TRUE;
+  }
   if (!gTrack || !rect) return FALSE;
   for (const TLevel& lv : gTrack->Levels) {
     if (lv.Menu != menu || item >= lv.Tops.size()) continue;
@@ -1069,7 +1537,16 @@ BOOL GetMenuItemRect(HWND, HMENU menu, UINT item, RECT* rect) {
   return FALSE;
 }
 
-int MenuItemFromPoint(HWND, HMENU menu, POINT screenPt) {
+int MenuItemFromPoint(HWND hwnd, HMENU menu, POINT screenPt) {
+  if (menu && IsWindow(hwnd) && GetMenu(hwnd) == menu) {
+    std::vector<RECT> rects = BarLayout(hwnd);
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    POINT p{screenPt.X - wr.Left, screenPt.Y - wr.Top};
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      if (rects[i].Contains(p)) return int(i);
+    return -1;
+  }
   if (!gTrack) return -1;
   auto [level, item] = HitTest(screenPt);
   if (level < 0 || gTrack->Levels[std::size_t(level)].Menu != menu) return -1;
@@ -1092,12 +1569,92 @@ std::vector<HWND> kxwin::OpenMenuWindows() {
 
 bool kxwin::IsMenuTracking() { return gTrack != nullptr; }
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPMPARAMS*) {
+namespace {
+const char kFadeStartProp[] = "#kx.fadestart";
+
+LRESULT FaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_TIMER:
+      if (wParam == kFadeTimer) {
+        auto start = std::uint64_t(reinterpret_cast<std::uintptr_t>(GetProp(hwnd, kFadeStartProp)));
+        std::uint64_t elapsed = GetTickCount64() - start;
+        if (elapsed >= std::uint64_t(kSelectionFadeTime)) {
+          KillTimer(hwnd, kFadeTimer);
+          RemoveProp(hwnd, kFadeStartProp);
+          DestroyWindow(hwnd);
+        } else {
+          SetLayeredWindowAttributes(hwnd, 0, BYTE(255 - elapsed * 255 / kSelectionFadeTime), LWA_ALPHA);
+        }
+        return 0;
+      }
+      break;
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_ERASEBKGND: return 1;  // the captured picture stays
+    case WM_NCDESTROY: RemoveProp(hwnd, kFadeStartProp); break;
+    default: break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Selection fade: the chosen item's picture stays on screen in a window of its own and fades out
+// after the menu has closed.
+void StartSelectionFade(const TTracker& t) {
+  BOOL fade = FALSE;
+  SystemParametersInfo(SPI_GETSELECTIONFADE, 0, &fade, 0);
+  if (!fade || t.ChosenLevel < 0 || t.ChosenLevel >= int(t.Levels.size())) return;
+  const TLevel& lv = t.Levels[std::size_t(t.ChosenLevel)];
+  if (!IsWindow(lv.Wnd) || t.ChosenIndex < 0 || t.ChosenIndex >= int(lv.Tops.size())) return;
+  RECT r = ItemRect(lv, t.ChosenIndex);
+  POINT org{0, 0};
+  ClientToScreen(lv.Wnd, &org);
+  OffsetRect(&r, org.X, org.Y);
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  WNDCLASS wc;
+  if (!GetClassInfo(nullptr, kFaderClass, &wc)) {
+    wc = WNDCLASS();
+    wc.lpfnWndProc = &FaderProc;
+    wc.lpszClassName = kFaderClass;
+    RegisterClass(&wc);
+  }
+  HWND fader = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE,
+                              kFaderClass, "", WS_POPUP, r.Left, r.Top, r.Width(), r.Height(), nullptr, nullptr,
+                              nullptr, nullptr);
+  if (!fader) return;
+  HDC screen = GetDC(nullptr);
+  HDC dc = GetWindowDC(fader);
+  BitBlt(dc, 0, 0, r.Width(), r.Height(), screen, r.Left, r.Top, SRCCOPY);
+  ReleaseDC(fader, dc);
+  ReleaseDC(nullptr, screen);
+  SetLayeredWindowAttributes(fader, 0, 255, LWA_ALPHA);
+  SetProp(fader, kFadeStartProp, reinterpret_cast<HANDLE>(std::uintptr_t(GetTickCount64())));
+  SetTimer(fader, kFadeTimer, 20, nullptr);
+  SetWindowPos(fader, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+}  // namespace
+
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPMPARAMS* params) {
+  return TrackInternal(menu, flags, x, y, hwnd, params, nullptr);
+}
+
+namespace {
+BOOL TrackInternal(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPMPARAMS* params, TBarResult* bar) {
   if (!Get(menu) || !IsWindow(hwnd) || gTrack) return FALSE;
+  // Everything the menu loop sends on its own account is flagged as coming from the system.
+  kxwin::SystemSendScope systemScope;
   TTracker t;
   t.Owner = hwnd;
   t.Flags = flags;
   t.Notify = !(flags & TPM_NONOTIFY);
+  if (params && !IsRectEmpty(&params->rcExclude)) {
+    t.HasExclude = true;
+    t.Exclude = params->rcExclude;
+  }
+  if (bar) {
+    t.BarWindow = bar->Window;
+    t.BarItem = bar->Item;
+  }
   gTrack = &t;
   // WM_CANCELMODE sent to the owner ends the menu as well
   t.Hook = SetWindowsHookEx(
@@ -1111,11 +1668,11 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPM
       },
       nullptr, GetCurrentThreadId());
 
-  if (t.Notify) {
+  if (t.Notify && !bar) {
     SendMessage(hwnd, WM_ENTERMENULOOP, TRUE, 0);
     if (!t.Done) SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
   }
-  if (!t.Done && !OpenLevel(menu, -1, -1, x, y, false)) t.Done = true;
+  if (!t.Done && !OpenLevel(menu, -1, -1, x, y, bar && bar->SwitchDir != 0)) t.Done = true;
 
   bool idleSent = false;
   bool quit = false;
@@ -1172,6 +1729,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPM
     DispatchMessage(&msg);
   }
 
+  if (t.Chosen) StartSelectionFade(t);
   // close: sub-menus first, each with WM_UNINITMENUPOPUP
   CloseLevelsAbove(-1);
   if (t.Hook) UnhookWindowsHookEx(t.Hook);
@@ -1179,6 +1737,15 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPM
   if (cap && !IsWindow(cap)) cap = nullptr;
   if (cap && GetClassNameStr(cap) == kMenuClass) ReleaseCapture();
   gTrack = nullptr;
+  if (bar) {
+    bar->SwitchTo = t.SwitchTo;
+    bar->SwitchDir = t.SwitchDir;
+    bar->Chosen = t.Chosen;
+    bar->Cmd = t.Cmd;
+    bar->Quit = quit;
+    bar->QuitCode = quitCode;
+    return TRUE;
+  }
   if (t.Notify && IsWindow(hwnd)) {
     SendMessage(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     SendMessage(hwnd, WM_EXITMENULOOP, TRUE, 0);
@@ -1188,6 +1755,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPM
   if (t.Chosen && t.Notify && IsWindow(hwnd)) PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(int(t.Cmd & 0xFFFF), 0), 0);
   return TRUE;
 }
+}  // namespace
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const RECT*) {
   return TrackPopupMenuEx(menu, flags, x, y, hwnd, nullptr);

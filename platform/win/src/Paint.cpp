@@ -34,8 +34,17 @@ void InvalidateWhole(Window& w, bool erase, bool frame) {
   if (frame) w.NcPending = true;
 }
 
+bool PaintLocked(const Window& w) {
+  HWND locked = S().Locked;
+  if (!locked) return false;
+  if (w.Handle == locked) return true;
+  for (const Window* p = &w; p && p->Parent; p = WinRaw(p->Parent))
+    if (p->Parent == locked) return true;
+  return false;
+}
+
 bool NeedsPaint(const Window& w) {
-  if (w.NoRedraw || w.Destroying || w.MessageOnly) return false;
+  if (w.NoRedraw || w.Destroying || w.MessageOnly || PaintLocked(w)) return false;
   if (!w.Update.Empty() || w.InternalPaint || w.NcPending) return IsVisibleChain(w);
   return false;
 }
@@ -56,6 +65,7 @@ HWND FindPaintWindow(HWND filter) { return FindPaintIn(S().TopLevels, filter); }
 
 void SendSyncPaintMessages(Window& w) {
   HWND h = w.Handle;
+  if (PaintLocked(w)) return;  // held back until LockWindowUpdate(0)
   if (w.NcPending) {
     w.NcPending = false;
     SendMessage(h, WM_NCPAINT, 1, 0);
@@ -285,26 +295,137 @@ BOOL UpdateWindow(HWND hwnd) {
   return RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-BOOL LockWindowUpdate(HWND) { return TRUE; }
+BOOL LockWindowUpdate(HWND hwnd) {
+  State& s = S();
+  if (s.Locked && !Win(s.Locked)) s.Locked = nullptr;
+  if (!hwnd) {
+    HWND was = s.Locked;
+    s.Locked = nullptr;
+    if (Window* w = WinRaw(was)) {
+      // What was held back (the collected update region, a pending frame) is painted now.
+      if (NeedsPaint(*w)) SendSyncPaintMessages(*w);
+      Touch(*w);
+    }
+    return TRUE;
+  }
+  if (!Win(hwnd) || s.Locked) return FALSE;
+  s.Locked = hwnd;
+  return TRUE;
+}
 
-BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+HWND GetLockedWindow() {
+  State& s = S();
+  if (s.Locked && !Win(s.Locked)) s.Locked = nullptr;
+  return s.Locked;
+}
+
+namespace {
+// Moves the pixels of `area` (surface coordinates) by (dx, dy), clipped to `clip`.
+void MoveSurfacePixels(TBitmap32& surf, const TRect& area, const TRect& clip, int dx, int dy) {
+  TRect src = area;
+  TRect dst = area;
+  OffsetRect(dst, dx, dy);
+  TRect target;
+  if (!IntersectRect(target, dst, clip)) return;
+  if (!IntersectRect(target, target, surf.BoundsRect())) return;
+  TBitmap32 copy;
+  copy.Assign(surf);
+  for (int y = target.Top; y < target.Bottom; ++y) {
+    int sy = y - dy;
+    for (int x = target.Left; x < target.Right; ++x) {
+      int sx = x - dx;
+      if (sx < src.Left || sx >= src.Right || sy < src.Top || sy >= src.Bottom) continue;
+      if (sx < 0 || sy < 0 || sx >= copy.Width() || sy >= copy.Height()) continue;
+      surf.ScanLine(y)[x] = copy.ScanLine(sy)[sx];
+    }
+  }
+}
+
+int ScrollImpl(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+               UINT flags, bool moveAllChildren) {
   WindowPtr w = Win(hwnd);
-  if (!w) return FALSE;
-  TRect area = scroll ? *scroll : Rect(0, 0, w->Client.Width(), w->Client.Height());
-  if (clip) IntersectRect(area, area, *clip);
-  HDC dc = GetDC(hwnd);
-  IntersectClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
-  BitBlt(dc, area.Left + dx, area.Top + dy, area.Width(), area.Height(), dc, area.Left, area.Top, SRCCOPY);
-  ReleaseDC(hwnd, dc);
+  if (!w) return ERROR;
+  TRect client = Rect(0, 0, w->Client.Width(), w->Client.Height());
+  TRect area = client;
+  if (scroll) IntersectRect(area, *scroll, client);
+  TRect clipRect = client;
+  if (clip) IntersectRect(clipRect, *clip, client);
+  // Pixels: the surface holds the client at (Client.Left, Client.Top).
+  TRect sa = area, sc = clipRect;
+  OffsetRect(sa, w->Client.Left, w->Client.Top);
+  OffsetRect(sc, w->Client.Left, w->Client.Top);
+  if (!PaintLocked(*w)) MoveSurfacePixels(w->Surface, sa, sc, dx, dy);
+  // The uncovered part: what the clip shows of the scrolled area, minus where pixels arrived.
   TRect moved = area;
   OffsetRect(moved, dx, dy);
-  Region exposed = Region(area).Subtract(Region(moved));
-  InvalidateArea(*w, exposed, true);
-  if (!scroll)
-    for (HWND c : std::vector<HWND>(w->Children))
-      if (Window* cw = WinRaw(c))
-        SetWindowPosInternal(c, nullptr, cw->Rect.Left + dx, cw->Rect.Top + dy, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Region visible = Region(area).Intersect(Region(clipRect));
+  Region exposed = visible.Subtract(Region(moved).Intersect(Region(clipRect)));
+  // A pending update region inside the area moves along with the pixels.
+  if (!w->Update.Empty()) {
+    Region inside = w->Update.Intersect(Region(area));
+    Region rest = w->Update.Subtract(Region(area));
+    inside.Offset(dx, dy);
+    w->Update = rest.Union(inside.Intersect(Region(clipRect)));
+  }
+  if (flags & SW_INVALIDATE) InvalidateArea(*w, exposed, (flags & SW_ERASE) != 0);
+  if (update)
+    if (auto o = Obj(update); o && o->Kind == GdiKind::Region) o->Rgn = exposed;
+  if (updateRect) *updateRect = exposed.Box();
+  int kind = exposed.Kind();
+  if (flags & SW_SCROLLCHILDREN) {
+    for (HWND c : std::vector<HWND>(w->Children)) {
+      Window* cw = WinRaw(c);
+      if (!cw) continue;
+      TRect cr = cw->Rect;
+      if (!moveAllChildren && scroll) {
+        TRect tmp;
+        if (!IntersectRect(tmp, cr, area)) continue;
+      }
+      SetWindowPosInternal(c, nullptr, cr.Left + dx, cr.Top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  if (Window* ww = WinRaw(hwnd)) Touch(*ww);
+  return kind;
+}
+}  // namespace
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+  UINT flags = SW_INVALIDATE | SW_ERASE | (scroll ? 0u : SW_SCROLLCHILDREN);
+  return ScrollImpl(hwnd, dx, dy, scroll, clip, nullptr, nullptr, flags, true) != ERROR;
+}
+
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags) {
+  return ScrollImpl(hwnd, dx, dy, scroll, clip, update, updateRect, flags, false);
+}
+
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect) {
+  auto d = Dc(dc);
+  if (!d) return FALSE;
+  DcTargetInfo t = DcTarget(dc);
+  if (!t.Bitmap) return FALSE;
+  TRect bounds = t.ClipRect;  // bitmap coordinates
+  TRect area = bounds;
+  if (scroll) {
+    TRect a = *scroll;
+    OffsetRect(a, t.Origin.X, t.Origin.Y);
+    IntersectRect(area, a, bounds);
+  }
+  TRect clipRect = bounds;
+  if (clip) {
+    TRect c = *clip;
+    OffsetRect(c, t.Origin.X, t.Origin.Y);
+    IntersectRect(clipRect, c, bounds);
+  }
+  MoveSurfacePixels(*t.Bitmap, area, clipRect, dx, dy);
+  TRect moved = area;
+  OffsetRect(moved, dx, dy);
+  Region exposed = Region(area).Intersect(Region(clipRect)).Subtract(Region(moved));
+  exposed.Offset(-t.Origin.X, -t.Origin.Y);
+  if (update)
+    if (auto o = Obj(update); o && o->Kind == GdiKind::Region) o->Rgn = exposed;
+  if (updateRect) *updateRect = exposed.Box();
+  DcChanged(dc);
   return TRUE;
 }
 

@@ -90,6 +90,11 @@ restart:
       return true;
     }
   }
+  // A hover request that came due posts its notice (retrieved on the next pass).
+  if (HoverDueTime() <= Now()) {
+    CheckHover();
+    if (!s.Posted.empty()) goto restart;
+  }
   // Timers.
   if (InRange(WM_TIMER, min, max)) {
     if (Timer* t = DueTimer(filter)) {
@@ -354,7 +359,7 @@ std::uint64_t NextTimerDue() {
   std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
   for (auto& [k, t] : s.Timers)
     if (!t.Hwnd || Win(t.Hwnd)) best = std::min(best, t.Due);
-  return best;
+  return std::min(best, HoverDueTime());
 }
 
 int PumpMessages() {

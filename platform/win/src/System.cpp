@@ -40,9 +40,11 @@ struct TSettings {
   COLORREF Colors[31];
   bool DragFullWindows = true;
   bool MinAnimate = true;
-  bool MenuAnimation = true;
-  bool MenuFade = true;
-  bool SelectionFade = true;
+  // The menu effects run on the clock (a menu fades in, a chosen item fades out); they start off so
+  // that a freshly opened menu is fully drawn at once. Programs and hosts switch them on.
+  bool MenuAnimation = false;
+  bool MenuFade = false;
+  bool SelectionFade = false;
   bool ComboAnimation = true;
   bool ToolTipAnimation = true;
   bool ToolTipFade = true;
@@ -52,6 +54,7 @@ struct TSettings {
   bool UIEffects = true;
   bool FontSmoothing = true;
   UINT MenuShowDelay = 400;
+  UINT HoverTime = 400, HoverWidth = 4, HoverHeight = 4;
   UINT WheelLines = 3;
   NONCLIENTMETRICS Ncm;
   TSettings() {
@@ -182,6 +185,21 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pv, UINT winIni) {
     case SPI_GETICONTITLELOGFONT:
       if (!pv) return FALSE;
       *static_cast<LOGFONT*>(pv) = s.Ncm.lfMessageFont;
+      return TRUE;
+    case SPI_GETMOUSEHOVERTIME:
+    case SPI_GETMOUSEHOVERWIDTH:
+    case SPI_GETMOUSEHOVERHEIGHT:
+      if (!pv) return FALSE;
+      *static_cast<UINT*>(pv) = action == SPI_GETMOUSEHOVERTIME ? s.HoverTime
+                                : action == SPI_GETMOUSEHOVERWIDTH ? s.HoverWidth : s.HoverHeight;
+      return TRUE;
+    case SPI_SETMOUSEHOVERTIME:
+    case SPI_SETMOUSEHOVERWIDTH:
+    case SPI_SETMOUSEHOVERHEIGHT:
+      if (uiParam == 0) return FALSE;
+      (action == SPI_SETMOUSEHOVERTIME ? s.HoverTime : action == SPI_SETMOUSEHOVERWIDTH ? s.HoverWidth : s.HoverHeight) =
+          uiParam;
+      BroadcastSetting(action, winIni);
       return TRUE;
     case SPI_GETMENUSHOWDELAY:
       if (!pv) return FALSE;

@@ -65,8 +65,20 @@ struct SubclassEntry {
   bool Removed = false;
 };
 
+// One window scroll bar (SB_HORZ / SB_VERT).
+struct ScrollBarState {
+  int Min = 0;
+  int Max = 100;
+  UINT Page = 0;
+  int Pos = 0;
+  int TrackPos = 0;
+  bool Tracking = false;
+  UINT Disabled = 0;  // ESB_ flags
+};
+
 struct Window {
   HWND Handle = nullptr;
+  ScrollBarState Scroll[2];
   std::shared_ptr<WindowClass> Class;
   DWORD Style = 0;
   DWORD ExStyle = 0;
@@ -277,6 +289,15 @@ struct State {
   // Hooks.
   std::vector<std::shared_ptr<Hook>> Hooks;  // newest last
   int HookDepth = 0;
+  int SystemSendDepth = 0;  // > 0: sends come from the window system itself (SystemSendScope)
+  // LockWindowUpdate.
+  HWND Locked = nullptr;
+  // TrackMouseEvent(TME_HOVER).
+  HWND HoverTrack = nullptr;
+  bool HoverTrackNC = false;
+  std::uint64_t HoverDue = 0;
+  UINT HoverTime = 400;
+  TRect HoverRect{};
   std::vector<std::shared_ptr<WinEventHook>> WinEventHooks;
   std::deque<PendingWinEvent> PendingWinEvents;
   // Input state.
@@ -346,6 +367,13 @@ void TouchDesktop();
 // Messaging internals.
 LRESULT CallProcChain(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallHooks(int type, int code, WPARAM wParam, LPARAM lParam);
+// WH_CBT: true when a hook vetoes the action.
+bool CbtVetoes(int code, WPARAM wParam, LPARAM lParam);
+// TME_HOVER: posts WM_MOUSEHOVER when due (called by the message loop and on mouse moves).
+void CheckHover();
+std::uint64_t HoverDueTime();  // UINT64_MAX when no hover is tracked
+// LockWindowUpdate: whether painting of the window is held back.
+bool PaintLocked(const Window& w);
 bool HasHooks(int type);
 void FireWinEvent(DWORD event, HWND hwnd, LONG idObject = OBJID_WINDOW, LONG idChild = CHILDID_SELF);
 void DeliverWinEvents();
@@ -365,6 +393,18 @@ void ComputeMinMax(Window& w, MINMAXINFO& mmi, TRect& work, TRect& monitor);
 int NcHitTestDefault(Window& w, TPoint screenPt);
 TRect DefaultClientRect(const Window& w, const TRect& windowRect);  // both parent coords
 void DrawDefaultFrame(Window& w, HDC dc);
+// Window scroll bars: their rectangles in window coordinates (empty without the style), drawing on
+// the surface, and the mouse on them (WM_NCLBUTTONDOWN with HTHSCROLL / HTVSCROLL).
+TRect ScrollBarRect(const Window& w, int bar);
+// The menu bar row of a top-level window with a menu (window coordinates; empty without one).
+TRect MenuBarRect(HWND hwnd);
+// Implemented with the menus: draws the bar's items into the row, and the bar's modal loop
+// (mouse: the item under the screen point; keyboard: the item whose mnemonic is `key`, the first
+// item for 0).
+void PaintMenuBar(HWND hwnd, HDC windowDc, const TRect& bar);
+void TrackMenuBar(HWND hwnd, bool byMouse, TPoint screenPt, char32_t key);
+void DrawScrollBars(Window& w);
+void ScrollBarMouseDown(HWND hwnd, int bar, TPoint screenPt);
 void MoveSizeLoop(HWND hwnd, WPARAM cmd);
 void ActivateWindow(HWND hwnd, int how);  // WA_ACTIVE / WA_CLICKACTIVE, 0 deactivates
 void ActivateOtherWindow(HWND hiding);

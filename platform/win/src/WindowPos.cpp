@@ -306,6 +306,17 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   WindowPtr w = Win(hwnd);
   if (!w) return FALSE;
   State& s = S();
+  switch (cmd) {
+    case SW_RESTORE: case SW_SHOWNORMAL: case SW_SHOWDEFAULT:
+      if (!(w->Style & (WS_MINIMIZE | WS_MAXIMIZE))) break;  // nothing to restore: no min/max step
+      [[fallthrough]];
+    case SW_SHOWMINNOACTIVE: case SW_MINIMIZE: case SW_FORCEMINIMIZE: case SW_SHOWMINIMIZED:
+    case SW_SHOWMAXIMIZED:
+      if (CbtVetoes(HCBT_MINMAX, reinterpret_cast<WPARAM>(hwnd), LPARAM(cmd))) return (w->Style & WS_VISIBLE) != 0;
+      if (!Win(hwnd)) return FALSE;
+      break;
+    default: break;
+  }
   bool wasVisible = (w->Style & WS_VISIBLE) != 0;
   bool child = (w->Style & WS_CHILD) != 0;
   bool showFlag = cmd != SW_HIDE;

@@ -377,6 +377,17 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   cs.lpszClass = className;
   cs.dwExStyle = exStyle;
 
+  {
+    CBT_CREATEWND cbt{&cs, child ? HWND_BOTTOM : HWND_TOP};
+    if (CbtVetoes(HCBT_CREATEWND, reinterpret_cast<WPARAM>(h), reinterpret_cast<LPARAM>(&cbt))) {
+      if (Win(h)) {
+        w->Destroying = true;
+        FreeWindow(h);
+      }
+      return nullptr;
+    }
+    if (!Win(h)) return nullptr;
+  }
   if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD))) {
     MINMAXINFO mmi;
     TRect work, mon;
@@ -438,6 +449,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 BOOL DestroyWindow(HWND hwnd) {
   WindowPtr w = Win(hwnd);
   if (!w || w->Destroying) return FALSE;
+  if (!S().Resetting && CbtVetoes(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hwnd), 0)) return FALSE;
+  if (!Win(hwnd) || w->Destroying) return FALSE;
   State& s = S();
   w->Destroying = true;
   bool child = (w->Style & WS_CHILD) != 0;

@@ -130,9 +130,10 @@ TEST_F(SystemTest, BooleanSettingsSwitchRestoreAndBroadcast) {
     UINT Get, Set;
     bool Default;
   };
-  const TCase cases[] = {{SPI_GETSELECTIONFADE, SPI_SETSELECTIONFADE, true},
-                         {SPI_GETMENUFADE, SPI_SETMENUFADE, true},
-                         {SPI_GETMENUANIMATION, SPI_SETMENUANIMATION, true}};
+  // The menu effects start off (they run on the clock; see the menu window tests).
+  const TCase cases[] = {{SPI_GETSELECTIONFADE, SPI_SETSELECTIONFADE, false},
+                         {SPI_GETMENUFADE, SPI_SETMENUFADE, false},
+                         {SPI_GETMENUANIMATION, SPI_SETMENUANIMATION, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Get);
     BOOL v = -1;

@@ -39,7 +39,16 @@ constexpr UINT ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4;
 constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
                ODS_DEFAULT = 0x20, ODS_HOTLIGHT = 0x40, ODS_INACTIVE = 0x80, ODS_NOACCEL = 0x100,
                ODS_NOFOCUSRECT = 0x200, ODS_COMBOBOXEDIT = 0x1000;
-constexpr UINT MN_GETHMENU = 0x01E1;
+// Messages a menu window answers (its procedure can be replaced; these keep working through it):
+// MN_GETHMENU -> the menu shown; MN_SIZEWINDOW -> MAKELRESULT(width, height) of the window for its
+// items; MN_SELECTITEM (position, -1 for none); MN_SELECTFIRSTVALIDITEM; MN_OPENHIERARCHY (opens the
+// selected item's sub-menu, returns its window); MN_CLOSEHIERARCHY (closes the sub-menus of this
+// window); MN_CANCELMENUS (ends the menu); MN_DBLCLK and MN_BUTTONUP (position) choose an item.
+constexpr UINT MN_GETHMENU = 0x01E1, MN_SIZEWINDOW = 0x01E2, MN_OPENHIERARCHY = 0x01E3,
+               MN_CLOSEHIERARCHY = 0x01E4, MN_SELECTITEM = 0x01E5, MN_CANCELMENUS = 0x01E6,
+               MN_SELECTFIRSTVALIDITEM = 0x01E7, MN_GETPPOPUPMENU = 0x01EA, MN_FINDMENUWINDOWFROMPOINT = 0x01EB,
+               MN_SHOWPOPUPWINDOW = 0x01EC, MN_BUTTONDOWN = 0x01ED, MN_MOUSEMOVE = 0x01EE, MN_BUTTONUP = 0x01EF,
+               MN_SETTIMERTOOPENHIERARCHY = 0x01F0, MN_DBLCLK = 0x01F1;
 constexpr LRESULT MNC_IGNORE = 0, MNC_CLOSE = 1, MNC_EXECUTE = 2, MNC_SELECT = 3;
 constexpr WPARAM MSGF_DIALOGBOX = 0, MSGF_MENU = 2;
 constexpr UINT MND_CONTINUE = 0, MND_ENDMENU = 1;

@@ -827,8 +827,65 @@ constexpr UINT RDW_INVALIDATE = 0x1, RDW_INTERNALPAINT = 0x2, RDW_ERASE = 0x4, R
                RDW_NOINTERNALPAINT = 0x10, RDW_NOERASE = 0x20, RDW_NOCHILDREN = 0x40, RDW_ALLCHILDREN = 0x80,
                RDW_UPDATENOW = 0x100, RDW_ERASENOW = 0x200, RDW_FRAME = 0x400, RDW_NOFRAME = 0x800;
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags);
+// One window at a time: its painting (and its children's) is held back, and the update region
+// collected, until LockWindowUpdate(0) unlocks it. FALSE while another window is locked.
 BOOL LockWindowUpdate(HWND hwnd);
+HWND GetLockedWindow();
+// Moves the client pixels in `scroll` (whole client area when null) by (dx, dy), clipped to `clip`;
+// the uncovered part is invalidated (with erase). Without `scroll`, child windows move along.
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
+constexpr UINT SW_SCROLLCHILDREN = 0x1, SW_INVALIDATE = 0x2, SW_ERASE = 0x4, SW_SMOOTHSCROLL = 0x10;
+// As ScrollWindow, with the uncovered area returned in `update` / `updateRect` and only invalidated
+// with SW_INVALIDATE (erased with SW_ERASE); children intersecting `scroll` move with
+// SW_SCROLLCHILDREN. Returns the region kind of the uncovered area (ERROR for a bad window).
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags);
+// Scrolls pixels of a DC; the uncovered area (logical coordinates) is returned.
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect);
+
+// ---------------------------------------------------------------------------------------------
+// Window scroll bars (WS_HSCROLL / WS_VSCROLL): drawn in the non-client area by the default frame;
+// a click or drag on them sends WM_HSCROLL / WM_VSCROLL with the SB_ codes.
+// ---------------------------------------------------------------------------------------------
+constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3;
+constexpr WPARAM SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2,
+                 SB_PAGELEFT = 2, SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5,
+                 SB_TOP = 6, SB_LEFT = 6, SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
+constexpr UINT SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_DISABLENOSCROLL = 0x8, SIF_TRACKPOS = 0x10,
+               SIF_ALL = 0x17;
+constexpr UINT ESB_ENABLE_BOTH = 0, ESB_DISABLE_BOTH = 3;
+struct SCROLLINFO {
+  UINT cbSize = sizeof(SCROLLINFO);
+  UINT fMask = 0;
+  int nMin = 0;
+  int nMax = 0;
+  UINT nPage = 0;
+  int nPos = 0;
+  int nTrackPos = 0;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+using LPCSCROLLINFO = const SCROLLINFO*;
+// The position is kept within [nMin, nMax - max(nPage - 1, 0)]. Returns the new position.
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);  // returns the previous position
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+// Adds or removes WS_HSCROLL / WS_VSCROLL (the frame changes).
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
+struct SCROLLBARINFO {
+  DWORD cbSize = sizeof(SCROLLBARINFO);
+  RECT rcScrollBar{};  // screen coordinates
+  int dxyLineButton = 0;
+  int xyThumbTop = 0;  // relative to rcScrollBar
+  int xyThumbBottom = 0;
+  int reserved = 0;
+  DWORD rgstate[6]{};
+};
+constexpr LONG OBJID_HSCROLL = -6, OBJID_VSCROLL = -5;
+BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, SCROLLBARINFO* info);
 constexpr UINT PW_CLIENTONLY = 1;
 // Draws the window (with its children) into dc: the surfaces as they are, composed.
 BOOL PrintWindow(HWND hwnd, HDC dc, UINT flags);
@@ -917,6 +974,10 @@ struct TRACKMOUSEEVENT {
 };
 // WM_MOUSELEAVE (WM_NCMOUSELEAVE with TME_NONCLIENT) is posted once the cursor leaves the client
 // (non-client) area; a request while the cursor is already elsewhere posts it at once.
+// TME_HOVER posts WM_MOUSEHOVER (client point, key state; WM_NCMOUSEHOVER with the hit code and
+// screen point) once the cursor has rested inside the hover rectangle (SPI_GETMOUSEHOVERWIDTH x
+// HEIGHT around where it was) for the hover time (HOVER_DEFAULT: SPI_GETMOUSEHOVERTIME) on the
+// clock; one notice per request.
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
 inline BOOL _TrackMouseEvent(TRACKMOUSEEVENT* tme) { return TrackMouseEvent(tme); }
 
@@ -1043,9 +1104,42 @@ struct MOUSEHOOKSTRUCT {
 // change it); WH_MOUSE: (HC_ACTION, message, MOUSEHOOKSTRUCT*) before mouse messages, nonzero drops it;
 // WH_KEYBOARD: (HC_ACTION, vk, lParam) before key messages, nonzero drops it.
 // A hook unhooked while running is skipped from then on; unhooking in any order is safe.
+// WH_CBT: (code, window, data) before the window system acts; a nonzero answer vetoes the action.
+// HCBT_CREATEWND (CBT_CREATEWND*, before WM_NCCREATE), HCBT_DESTROYWND (0), HCBT_ACTIVATE
+// (CBTACTIVATESTRUCT*), HCBT_MINMAX (the SW_ command in the low word), HCBT_SETFOCUS (window losing
+// focus), HCBT_MOVESIZE (RECT* of the new screen rectangle), HCBT_SYSCOMMAND (SC_ in wParam, lParam
+// of the command).
 HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+constexpr int HCBT_MOVESIZE = 0, HCBT_MINMAX = 1, HCBT_QS = 2, HCBT_CREATEWND = 3, HCBT_DESTROYWND = 4,
+              HCBT_ACTIVATE = 5, HCBT_CLICKSKIPPED = 6, HCBT_KEYSKIPPED = 7, HCBT_SYSCOMMAND = 8,
+              HCBT_SETFOCUS = 9;
+struct CBT_CREATEWND {
+  CREATESTRUCT* lpcs = nullptr;
+  HWND hwndInsertAfter = nullptr;
+};
+struct CBTACTIVATESTRUCT {
+  BOOL fMouse = FALSE;
+  HWND hWndActive = nullptr;
+};
+
+namespace kxwin {
+// While one of these is alive, messages the window system sends on its own account (the menu
+// loop creating and driving its "#32768" windows, ...) reach WH_CALLWNDPROC hooks with the
+// sent-by-this-thread flag 0. Calls a window procedure makes from inside get the flag 1 again,
+// as do all SendMessage calls of application code.
+class SystemSendScope {
+ public:
+  SystemSendScope();
+  ~SystemSendScope();
+  SystemSendScope(const SystemSendScope&) = delete;
+  SystemSendScope& operator=(const SystemSendScope&) = delete;
+
+ private:
+  int FSaved;
+};
+}  // namespace kxwin
 
 constexpr DWORD EVENT_MIN = 0x1, EVENT_MAX = 0x7FFFFFFF, EVENT_SYSTEM_FOREGROUND = 0x3,
                 EVENT_SYSTEM_MOVESIZESTART = 0xA, EVENT_SYSTEM_MOVESIZEEND = 0xB,
