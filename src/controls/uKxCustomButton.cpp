@@ -8,8 +8,7 @@
 
 namespace {
 
-// Display-scale helper: the system runs without high-DPI scaling, so pixel sizes stay as given.
-int Scaled(const TControl*, int N) { return N; }
+int Scaled(TControl* C, int N) { return GetDPIScaledPixels(C, N); }
 
 constexpr TColor KxDisabledCaptionColor = 0xB2B2B2;
 constexpr TColor32 KxDesignFrameColor = 0xB017B4BBu;
@@ -281,6 +280,8 @@ void TKxSkinCustomButton::DrawBody(TBitmap32* Buffer) {
   DrawDropdownMenu(Buffer);
 
   if (FCaptionVisible) {
+    SetDPIScaledFont(this, Font());
+    SetDPIScaledFont(this, FHotFont);
     TCanvas canvas(Buffer);
     canvas.Brush()->SetStyle(bsClear);
     canvas.Font()->Assign(face == bfHot ? FHotFont : Font());
@@ -389,6 +390,17 @@ void TKxSkinCustomButton::MouseUp(TMouseButton Button, TShiftState Shift, int X,
 
 void TKxSkinCustomButton::MouseMove(TShiftState Shift, int X, int Y) {
   TKxSkinCustomControl::MouseMove(Shift, X, Y);
+  // While the button holds the mouse the window layer reports no leave: crossing the edge is
+  // the leave (and the way back the enter).
+  if (!FIgnoreMouse && !IsDesigning() && MouseCapture()) {
+    bool inside = TRect{0, 0, Width(), Height()}.Contains(TPoint{X, Y});
+    if (!inside && FMouseIn)
+      HoverLeft();
+    else if (inside && !FMouseIn) {
+      FMouseIn = true;
+      Invalidate();
+    }
+  }
   if (!FDropdownMenu || FIgnoreMouse) return;
   bool in = FDropdownMenuRect.Contains(TPoint{X, Y});
   if (in != FMouseInDropdownMenuRect) {
@@ -407,6 +419,10 @@ void TKxSkinCustomButton::MouseEnter() {
 void TKxSkinCustomButton::MouseLeave() {
   TKxSkinCustomControl::MouseLeave();
   if (FIgnoreMouse || IsDesigning()) return;
+  HoverLeft();
+}
+
+void TKxSkinCustomButton::HoverLeft() {
   FMouseDown = false;
   FMouseIn = false;
   FMouseInDropdownMenuRect = false;
@@ -519,7 +535,7 @@ void TKxSkinCustomButton::WndProc(TMessage& M) {
 // ----- dialog keys and focus ------------------------------------------------------------------
 void TKxSkinCustomButton::CMDialogKey(TMessage& M) {
   WORD key = WORD(M.WParam);
-  if (key == VK_RETURN && FActive && Enabled()) {
+  if (key == VK_RETURN && FActive && FCanFocused && Enabled()) {
     Click();
     M.Result = 1;
     return;
@@ -535,7 +551,9 @@ void TKxSkinCustomButton::CMDialogKey(TMessage& M) {
 
 void TKxSkinCustomButton::CMDialogChar(TMessage& M) {
   if (IsAccel(WORD(M.WParam), Caption()) && CanFocus() && FCanFocused) {
-    if (GetTickCount64() - FLastClick > KxAccelRepeatGuard || FCycleDownClick) Click();
+    // The guard measures from a click that happened: a button never clicked answers at once, also
+    // within the first 100 ms of the clock.
+    if (FClickSerial == 0 || GetTickCount64() - FLastClick > KxAccelRepeatGuard || FCycleDownClick) Click();
     M.Result = 1;
     return;
   }

@@ -144,6 +144,8 @@ class TKxSkinCustomButton : public TKxSkinCustomControl {
   void WMSize(TMessage& M) override;
 
   void UpdateDropdownMenuRect();
+  // The mouse left: not hot, not held, off the arrow part.
+  void HoverLeft();
   void PictureChangedHandler(TObject* Sender);
   void CycleDownStart(TObject* Sender);
   void CycleDownTick(TObject* Sender);

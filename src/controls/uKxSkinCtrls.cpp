@@ -1,6 +1,7 @@
 // The skinned control bases.
 #include "uKxSkinCtrls.h"
 
+#include "uKxComm.h"
 #include "uKxMessages.h"
 #include "uKxSkinHelper.h"
 #include "vcl/TypInfo.h"
@@ -10,89 +11,24 @@
 // ---------------------------------------------------------------------------------------------
 namespace {
 
-// Marks a control as painting a copy for a scope; the mark goes also when painting throws.
-class TPaintCopyScope {
- public:
-  explicit TPaintCopyScope(TControl* C) : FControl(C) {
-    TControlState s = C->ControlState();
-    FHad = s.Contains(csPaintCopy);
-    s.Include(csPaintCopy);
-    C->SetControlState(s);
-  }
-  ~TPaintCopyScope() {
-    if (FHad) return;
-    TControlState s = FControl->ControlState();
-    s.Exclude(csPaintCopy);
-    FControl->SetControlState(s);
-  }
-  TPaintCopyScope(const TPaintCopyScope&) = delete;
-  TPaintCopyScope& operator=(const TPaintCopyScope&) = delete;
-
- private:
-  TControl* FControl;
-  bool FHad;
-};
-
-// A memory DC on a bitmap, deleted with the scope.
-class TBitmapDC {
- public:
-  explicit TBitmapDC(TBitmap32* B) : FDC(CreateBitmap32DC(B)) {}
-  ~TBitmapDC() {
-    if (FDC) DeleteDC(FDC);
-  }
-  TBitmapDC(const TBitmapDC&) = delete;
-  TBitmapDC& operator=(const TBitmapDC&) = delete;
-  HDC Get() const { return FDC; }
-
- private:
-  HDC FDC;
-};
-
-// Renders Parent's client area shifted by (-R.Left, -R.Top) into Bmp.
-void RenderParent(TWinControl* Parent, TBitmap32* Bmp, const TRect& R) {
-  TBitmapDC dc(Bmp);
-  if (!dc.Get()) return;
-  TPaintCopyScope mark(Parent);
-  SetViewportOrgEx(dc.Get(), -R.Left, -R.Top, nullptr);
-  TRect client = Parent->ClientRect();
-  IntersectClipRect(dc.Get(), 0, 0, client.Width(), client.Height());
-  Parent->Perform(WM_ERASEBKGND, WPARAM(dc.Get()), 0);
-  // The parent's own painting and its windowless children (each at its own offset).
-  Parent->Perform(WM_PAINT, WPARAM(dc.Get()), 0);
+// Lets the parent-background capture copy from a skinned control's buffer when that control is
+// the parent (registered once, when the first skinned control is made).
+void EnsureSkinControlPictureSource() {
+  static const int id = RegisterParentPictureSource(ppsSkinControl, [](TWinControl* Parent, TKxParentPicture& Out) {
+    auto* c = dynamic_cast<TKxSkinCustomControl*>(Parent);
+    if (!c) return false;
+    Out.Picture = c->BackgroundPicture();
+    Out.ClientOffset = TPoint{0, 0};
+    return true;
+  });
+  (void)id;
 }
 
 }  // namespace
 
 void KxDrawParentBackground(TControl* Control, TBitmap32* Bmp, const TRect& R) {
-  if (!Bmp || Bmp->Empty()) return;
-  TWinControl* parent = Control ? Control->Parent() : nullptr;
-  if (!parent) {
-    Bmp->Clear(0xFFFFFFFFu);
-    return;
-  }
-  TBitmap32* picture = nullptr;
-  if (!parent->ComponentState().Contains(csDesigning))
-    if (auto* skinned = dynamic_cast<TKxSkinCustomControl*>(parent)) picture = skinned->BackgroundPicture();
-  if (picture && !picture->Empty() && R.Width() > 0 && R.Height() > 0) {
-    TRect dst = Bmp->ClipRect();
-    if (dst.Width() == R.Width() && dst.Height() == R.Height()) {
-      // Parts of R outside the picture keep what Bmp held; start from white there.
-      if (R.Left < 0 || R.Top < 0 || R.Right > picture->Width() || R.Bottom > picture->Height())
-        Bmp->FillRectS(dst, 0xFFFFFFFFu);
-      TDrawMode old = picture->DrawMode();
-      picture->SetDrawMode(dmOpaque);
-      Bmp->Draw(dst.Left, dst.Top, R, *picture);
-      picture->SetDrawMode(old);
-    } else {
-      TDrawMode old = picture->DrawMode();
-      picture->SetDrawMode(dmOpaque);
-      Bmp->Draw(dst, R, *picture);
-      picture->SetDrawMode(old);
-    }
-    return;
-  }
-  Bmp->Clear(0xFFFFFFFFu);
-  RenderParent(parent, Bmp, R);
+  EnsureSkinControlPictureSource();
+  DrawParentImage(Control, Bmp, R);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,6 +49,7 @@ TClass TKxSkinCustomControl::StaticClass() {
 }
 
 TKxSkinCustomControl::TKxSkinCustomControl(TComponent* AOwner) : TCustomPaintBox32(AOwner) {
+  EnsureSkinControlPictureSource();
   SetColor(clWhite);
   SetBufferOversize(0);
   if (!IsDesigning()) TKxWinControlHelperObj()->Add(this);

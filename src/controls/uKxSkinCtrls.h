@@ -29,7 +29,7 @@ constexpr UINT_PTR KxDelayRefreshTimerId = 10000;
 constexpr UINT KxDelayRefreshInterval = 10;
 
 // Fills Bmp with what Control's parent shows under R (parent client coordinates): opaque white
-// without a parent; the parent's background picture when the parent is a skinned control; otherwise
+// without a parent; the background picture a skinned parent keeps (form, control, page); otherwise
 // the parent (its background, its own painting and its windowless children) rendered into Bmp.
 void KxDrawParentBackground(TControl* Control, TBitmap32* Bmp, const TRect& R);
 
