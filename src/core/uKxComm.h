@@ -176,7 +176,9 @@ int CalcTextHeightW(HDC DC, const std::string& Text);
 
 // Where a parent keeps a picture of its own background: the form, skinned-control and page-control
 // units register a source each. Given the parent, a source answers its cached picture (owned by
-// the parent) and the offset of the parent's client origin inside it, or false.
+// the parent) and the offset of the parent's client origin inside it, or false. A skinned form's
+// offset is (FramWidth, 0), with the title height as Y for the picture style, and (0, 0) when its
+// border style is none; skinned controls and pages answer (0, 0).
 enum TKxParentPictureSource { ppsSkinForm, ppsSkinControl, ppsPageControl };
 struct TKxParentPicture {
   TBitmap32* Picture = nullptr;
@@ -299,5 +301,9 @@ std::unique_ptr<TPngImage> ConvertBmpToPng(const TBitmap32* Bmp);
 std::unique_ptr<TPngImage> ConvertBmpToPng(TBitmap* Bmp);
 // Image Index of the list as a PNG (transparent where the list image is); nil for a bad index.
 std::unique_ptr<TPngImage> GetPngFromImageList(TCustomImageList* ImageList, int Index);
+// The images the shape helpers draw (DrawImageInCircle), made from a PNG (its alpha kept) or from
+// a bitmap (a 24-bit one opaque); nil for nil or empty input.
+std::unique_ptr<TBitmap32> PngToGPImage(const TPngImage* Png);
+std::unique_ptr<TBitmap32> BitToGPImage(TBitmap* Bmp);
 // Makes every pixel of the bitmap black with the given alpha.
 void SetBitmapAlpha(TBitmap32* Bmp, std::uint8_t Alpha);

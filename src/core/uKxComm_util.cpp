@@ -184,6 +184,22 @@ std::unique_ptr<TPngImage> GetPngFromImageList(TCustomImageList* ImageList, int 
   return ConvertBmpToPng(&bmp);
 }
 
+std::unique_ptr<TBitmap32> PngToGPImage(const TPngImage* Png) {
+  if (!Png || Png->Empty()) return nullptr;
+  auto bmp = std::make_unique<TBitmap32>();
+  Png->AssignTo(*bmp);
+  return bmp;
+}
+
+std::unique_ptr<TBitmap32> BitToGPImage(TBitmap* Bmp) {
+  if (!Bmp || Bmp->Width() <= 0 || Bmp->Height() <= 0) return nullptr;
+  auto bmp = std::make_unique<TBitmap32>();
+  bmp->Assign(Bmp->Bitmap32());
+  if (Bmp->PixelFormat() != pf32bit)
+    for (int i = 0; i < bmp->Width() * bmp->Height(); ++i) bmp->Bits()[i] |= 0xFF000000u;
+  return bmp;
+}
+
 void SetBitmapAlpha(TBitmap32* Bmp, std::uint8_t Alpha) {
   if (!Bmp || Bmp->Empty()) return;
   Bmp->Clear(TColor32(Alpha) << 24);

@@ -475,6 +475,19 @@ TEST_F(CommTest, ImageConversions) {
   png->AssignTo(back);
   EXPECT_EQ(kxtest::Hex(back.Pixel(2, 1)), kxtest::Hex(Color32(10, 20, 30, 40)));
 
+  std::unique_ptr<TBitmap32> fromPng = PngToGPImage(png.get());
+  ASSERT_TRUE(fromPng);
+  EXPECT_EQ(kxtest::Hex(fromPng->Pixel(0, 0)), kxtest::Hex(Color32(10, 20, 30, 40)));
+  TBitmap plain(2, 2);
+  plain.Bitmap32().Clear(Color32(1, 2, 3, 0));
+  std::unique_ptr<TBitmap32> fromBmp = BitToGPImage(&plain);  // 24-bit: opaque
+  ASSERT_TRUE(fromBmp);
+  EXPECT_EQ(kxtest::Hex(fromBmp->Pixel(1, 1)), kxtest::Hex(Color32(1, 2, 3)));
+  plain.SetPixelFormat(pf32bit);
+  plain.Bitmap32().Clear(Color32(1, 2, 3, 9));
+  EXPECT_EQ(kxtest::Hex(BitToGPImage(&plain)->Pixel(0, 0)), kxtest::Hex(Color32(1, 2, 3, 9)));
+  EXPECT_EQ(PngToGPImage(nullptr), nullptr);
+
   SetBitmapAlpha(&bmp, 77);
   EXPECT_EQ(kxtest::CountNot(bmp, bmp.BoundsRect(), Color32(0, 0, 0, 77)), 0);
 
