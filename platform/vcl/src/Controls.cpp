@@ -489,7 +489,13 @@ void TControl::UpdateAnchorRules() {
 }
 
 void TControl::RequestAlign() {
-  if (FParent && FAlign != alNone) FParent->AlignControl(this);
+  if (!FParent) return;
+  if (FAlign != alNone) {
+    FParent->AlignControl(this);
+    return;
+  }
+  // Moves made while the parent aligns or scrolls its children do not count.
+  if (!FControlState.Contains(csAligning)) FParent->Perform(kxvcl::CM_KXCHILDBOUNDS, 0, LPARAM(this));
 }
 
 void TControl::Resize() {
@@ -630,6 +636,15 @@ void TControl::Loaded() {
   }
   UpdateAnchorRules();
   RequestAlign();
+}
+
+void TControl::ChangeScale(int M, int D) {
+  if (M == D || D == 0 || M <= 0 || D < 0) return;
+  int l = MulDiv(FLeft, M, D), t = MulDiv(FTop, M, D);
+  int r = MulDiv(FLeft + FWidth, M, D), b = MulDiv(FTop + FHeight, M, D);
+  // A font of its own is scaled; a parent's font arrives already scaled.
+  if (!FParentFont && Font()) Font()->SetHeight(MulDiv(Font()->Height(), M, D));
+  SetBounds(l, t, r - l, b - t);
 }
 
 // ----- named handlers ------------------------------------------------------------------------------

@@ -6,6 +6,9 @@
 #include "vcl/Controls.h"
 
 namespace kxvcl {
+// Sent to a scrolling parent when a child not aligned by it moved or changed size (the range of
+// its scroll bars follows the children).
+constexpr UINT CM_KXCHILDBOUNDS = CM_BASE + 0x7F0;
 TControl*& CaptureControlRef();
 TControl*& MouseControlRef();
 void SetMouseControl(TControl* C);

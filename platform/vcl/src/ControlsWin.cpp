@@ -521,6 +521,31 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   }
 }
 
+namespace {
+// Holds a control's alignment for the lifetime of the scope.
+struct TAlignHold {
+  TWinControl* Control;
+  explicit TAlignHold(TWinControl* C) : Control(C) { Control->DisableAlign(); }
+  ~TAlignHold() { Control->EnableAlign(); }
+  TAlignHold(const TAlignHold&) = delete;
+  TAlignHold& operator=(const TAlignHold&) = delete;
+};
+}  // namespace
+
+void TWinControl::ScaleBy(int M, int D) {
+  TAlignHold hold(this);
+  ChangeScale(M, D);
+}
+
+void TWinControl::ChangeScale(int M, int D) {
+  if (M == D || D == 0 || M <= 0 || D < 0) return;
+  TAlignHold hold(this);
+  std::vector<TControl*> children;
+  for (int i = 0; i < ControlCount(); ++i) children.push_back(Controls(i));
+  for (TControl* c : children) c->ChangeScale(M, D);
+  TControl::ChangeScale(M, D);
+}
+
 void TWinControl::ScrollBy(int DX, int DY) {
   for (TControl* c : FControls) {
     c->FControlState.Include(csAligning);
@@ -993,17 +1018,60 @@ TPoint TScrollingWinControl::ContentSize() {
   return Point(w, h);
 }
 
+namespace {
+TScrollingWinControl* gUpdatingBars = nullptr;  // guards against re-entry through WM_SIZE
+constexpr int kScrollLine = 8;                  // pixels per arrow click
+}  // namespace
+
 void TScrollingWinControl::UpdateScrollBars() {
-  if (!HandleAllocated()) return;
+  if (!HandleAllocated() || gUpdatingBars == this) return;
+  TScrollingWinControl* outer = gUpdatingBars;
+  gUpdatingBars = this;
+  struct TRestore {
+    TScrollingWinControl* Outer;
+    ~TRestore() { gUpdatingBars = Outer; }
+  } restore{outer};
+  // Two passes: a bar shown in the first narrows the client area, which may call for the other.
+  for (int pass = 0; pass < 2; ++pass) {
+    TPoint content = ContentSize();
+    TRect cr = ClientRect();
+    int maxX = FAutoScroll ? std::max(0, content.X - cr.Width()) : 0;
+    int maxY = FAutoScroll ? std::max(0, content.Y - cr.Height()) : 0;
+    int nx = std::min(FScrollPos.X, maxX), ny = std::min(FScrollPos.Y, maxY);
+    if (nx != FScrollPos.X || ny != FScrollPos.Y) {
+      ScrollBy(FScrollPos.X - nx, FScrollPos.Y - ny);
+      FScrollPos = Point(nx, ny);
+    }
+    auto setBar = [&](int bar, int extent, int page, int pos) {
+      SCROLLINFO si;
+      si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      if (FAutoScroll && extent > page) {
+        si.nMin = 0;
+        si.nMax = extent - 1;
+        si.nPage = UINT(std::max(0, page));
+        si.nPos = pos;
+      }
+      SetScrollInfo(Handle(), bar, &si, TRUE);
+    };
+    setBar(SB_HORZ, content.X, cr.Width(), FScrollPos.X);
+    setBar(SB_VERT, content.Y, cr.Height(), FScrollPos.Y);
+  }
+}
+
+void TScrollingWinControl::ScrollTo(bool Horizontal, int Pos) {
+  if (!FAutoScroll) return;
   TPoint content = ContentSize();
   TRect cr = ClientRect();
-  int maxX = FAutoScroll ? std::max(0, content.X - cr.Width()) : 0;
-  int maxY = FAutoScroll ? std::max(0, content.Y - cr.Height()) : 0;
-  int nx = std::min(FScrollPos.X, maxX), ny = std::min(FScrollPos.Y, maxY);
-  if (nx != FScrollPos.X || ny != FScrollPos.Y) {
-    ScrollBy(FScrollPos.X - nx, FScrollPos.Y - ny);
-    FScrollPos = Point(nx, ny);
+  int maxPos = Horizontal ? std::max(0, content.X - cr.Width()) : std::max(0, content.Y - cr.Height());
+  Pos = std::clamp(Pos, 0, maxPos);
+  int& cur = Horizontal ? FScrollPos.X : FScrollPos.Y;
+  if (Pos != cur) {
+    int delta = cur - Pos;
+    cur = Pos;
+    if (Horizontal) ScrollBy(delta, 0);
+    else ScrollBy(0, delta);
   }
+  if (HandleAllocated()) SetScrollPos(Handle(), Horizontal ? SB_HORZ : SB_VERT, Pos, TRUE);
 }
 
 void TScrollingWinControl::ScrollInView(TControl* AControl) {
@@ -1016,11 +1084,8 @@ void TScrollingWinControl::ScrollInView(TControl* AControl) {
   if (AControl->Top() < 0) dy = -AControl->Top();
   else if (AControl->Top() + AControl->Height() > cr.Height())
     dy = -std::min(AControl->Top(), AControl->Top() + AControl->Height() - cr.Height());
-  if (dx || dy) {
-    FScrollPos.X -= dx;
-    FScrollPos.Y -= dy;
-    ScrollBy(dx, dy);
-  }
+  if (dx) ScrollTo(true, FScrollPos.X - dx);
+  if (dy) ScrollTo(false, FScrollPos.Y - dy);
 }
 
 void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
@@ -1030,15 +1095,37 @@ void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
 
 void TScrollingWinControl::Dispatch(TMessage& M) {
   if (M.Msg == WM_MOUSEWHEEL && FAutoScroll) {
-    int delta = GET_WHEEL_DELTA_WPARAM(M.WParam) / WHEEL_DELTA * 3 * 8;
-    TPoint content = ContentSize();
-    int maxY = std::max(0, content.Y - ClientRect().Height());
-    int ny = std::clamp(FScrollPos.Y - delta, 0, maxY);
-    if (ny != FScrollPos.Y) {
-      ScrollBy(0, FScrollPos.Y - ny);
-      FScrollPos.Y = ny;
-    }
+    int delta = GET_WHEEL_DELTA_WPARAM(M.WParam) / WHEEL_DELTA * 3 * kScrollLine;
+    ScrollTo(false, FScrollPos.Y - delta);
     M.Result = 1;
+    return;
+  }
+  if (M.Msg == kxvcl::CM_KXCHILDBOUNDS) {
+    if (FAutoScroll) UpdateScrollBars();
+    return;
+  }
+  if ((M.Msg == WM_HSCROLL || M.Msg == WM_VSCROLL) && M.LParam == 0 && HandleAllocated() && FAutoScroll) {
+    // The window's own scroll bars (a bar control would name itself in LParam).
+    const bool horz = M.Msg == WM_HSCROLL;
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(Handle(), horz ? SB_HORZ : SB_VERT, &si);
+    int cur = horz ? FScrollPos.X : FScrollPos.Y;
+    int page = int(si.nPage);
+    int pos = cur;
+    switch (LOWORD(M.WParam)) {
+      case SB_LINEUP: pos -= kScrollLine; break;
+      case SB_LINEDOWN: pos += kScrollLine; break;
+      case SB_PAGEUP: pos -= std::max(1, page); break;
+      case SB_PAGEDOWN: pos += std::max(1, page); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+      case SB_TOP: pos = 0; break;
+      case SB_BOTTOM: pos = si.nMax; break;
+      default: M.Result = 0; return;  // SB_ENDSCROLL
+    }
+    ScrollTo(horz, pos);
+    M.Result = 0;
     return;
   }
   TWinControl::Dispatch(M);

@@ -102,7 +102,8 @@ class TPickList : public TCustomControl {
   }
   std::vector<std::string> Items;
   int ItemIndex = -1;
-  TNotifyEvent OnPick;  // double click or Enter
+  TNotifyEvent OnPick;    // double click or Enter
+  TNotifyEvent OnSelect;  // the selected line changed
   int RowHeight() { return 18; }
 
  protected:
@@ -134,15 +135,19 @@ class TPickList : public TCustomControl {
     if (CanFocus()) SetFocus();
     int i = (Y - 2) / RowHeight();
     if (i >= 0 && i < int(Items.size())) {
+      bool changed = ItemIndex != i;
       ItemIndex = i;
       Invalidate();
+      if (changed && OnSelect) OnSelect(this);
       if (Shift.Contains(ssDouble) && OnPick) OnPick(this);
     }
     TCustomControl::MouseDown(Button, Shift, X, Y);
   }
   void KeyDown(WORD& Key, TShiftState Shift) override {
+    int before = ItemIndex;
     if (Key == VK_DOWN && ItemIndex + 1 < int(Items.size())) ++ItemIndex, Invalidate(), Key = 0;
     else if (Key == VK_UP && ItemIndex > 0) --ItemIndex, Invalidate(), Key = 0;
+    if (ItemIndex != before && OnSelect) OnSelect(this);
     TCustomControl::KeyDown(Key, Shift);
   }
   void Dispatch(TMessage& M) override {
@@ -164,16 +169,21 @@ TButton* AddButton(TCustomForm* F, const std::string& Caption, int X, int Y, TMo
 }
 }  // namespace
 
-std::vector<std::string> TOpenDialog::ListFiles() const {
+namespace {
+// The files of `dir` matching `masks`, or its sub-folders, sorted without regard to case.
+std::vector<std::string> ReadFolder(const std::string& dir, const std::vector<std::string>& masks, bool folders) {
   std::vector<std::string> out;
-  std::string dir = FInitialDir.empty() ? "." : FInitialDir;
-  std::vector<std::string> masks = FilterMasks(FFilter, FFilterIndex);
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string n = e->d_name;
       if (n == "." || n == "..") continue;
       struct stat st {};
-      if (stat((IncludeTrailingPathDelimiter(dir) + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (stat((IncludeTrailingPathDelimiter(dir) + n).c_str(), &st) != 0) continue;
+      if (folders) {
+        if (S_ISDIR(st.st_mode)) out.push_back(n);
+        continue;
+      }
+      if (!S_ISREG(st.st_mode)) continue;
       if (std::any_of(masks.begin(), masks.end(), [&](const std::string& m) { return MatchesMask(n, m); }))
         out.push_back(n);
     }
@@ -183,38 +193,231 @@ std::vector<std::string> TOpenDialog::ListFiles() const {
   return out;
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Decodes one UTF-8 code point count off the end of s.
+void PopCodePoint(std::string& s) {
+  if (s.empty()) return;
+  std::size_t i = s.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+  s.erase(i);
+}
+
+void AppendUtf8(std::string& s, char32_t c) {
+  if (c < 0x80) {
+    s += char(c);
+  } else if (c < 0x800) {
+    s += char(0xC0 | (c >> 6));
+    s += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += char(0xE0 | (c >> 12));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  } else if (c < 0x110000) {
+    s += char(0xF0 | (c >> 18));
+    s += char(0x80 | ((c >> 12) & 0x3F));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  }
+}
+
+// A one-line text box for the file name: typed characters, Backspace, Escape left to the form.
+class TNameBox : public TCustomControl {
+ public:
+  explicit TNameBox(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetTabStop(true);
+    SetColor(clWindow);
+  }
+  std::string Text;
+  TNotifyEvent OnChange;
+  void SetText(const std::string& Value) {
+    Text = Value;
+    Invalidate();
+  }
+
+ protected:
+  void Paint() override {
+    TCanvas* c = Canvas();
+    TRect r = ClientRect();
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clWindow);
+    c->FillRect(r);
+    c->Font()->Assign(Font());
+    c->Font()->SetColor(clWindowText);
+    c->Brush()->SetStyle(bsClear);
+    TRect tr = r;
+    tr.Left += 4;
+    c->TextRect(tr, Text, TTextFormat{tfLeft, tfVerticalCenter, tfSingleLine, tfNoPrefix});
+    if (Focused()) {  // a bar where the next character goes
+      int x = std::min(r.Right - 3, tr.Left + c->TextWidth(Text) + 1);
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(clWindowText);
+      c->FillRect(Rect(x, r.Top + 4, x + 1, r.Bottom - 4));
+    }
+    c->Brush()->SetColor(clBtnShadow);
+    c->FrameRect(r);
+  }
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+    if (CanFocus()) SetFocus();
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+  }
+  void Dispatch(TMessage& M) override {
+    switch (M.Msg) {
+      case WM_GETDLGCODE: M.Result = DLGC_WANTCHARS; return;
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS: Invalidate(); break;
+      case WM_CHAR: {
+        auto ch = char32_t(M.WParam);
+        if (ch == 8) {
+          PopCodePoint(Text);
+        } else if (ch >= 32 && ch != 127) {
+          AppendUtf8(Text, ch);
+        } else {
+          break;  // Enter, Escape and Tab belong to the form
+        }
+        Invalidate();
+        if (OnChange) OnChange(this);
+        M.Result = 0;
+        return;
+      }
+      default: break;
+    }
+    TCustomControl::Dispatch(M);
+  }
+};
+}  // namespace
+
+std::vector<std::string> TOpenDialog::ListFiles() const {
+  std::string dir = FInitialDir.empty() ? "." : FInitialDir;
+  return ReadFolder(dir, FilterMasks(FFilter, FFilterIndex), false);
+}
+
+std::vector<TOpenDialog::TEntry> TOpenDialog::ListEntries() const {
+  std::string dir = FCurrentDir.empty() ? (FInitialDir.empty() ? "." : FInitialDir) : FCurrentDir;
+  std::vector<TEntry> out;
+  for (auto& n : ReadFolder(dir, {}, true)) out.push_back({n, true});
+  for (auto& n : ReadFolder(dir, FilterMasks(FFilter, FFilterIndex), false)) out.push_back({n, false});
+  return out;
+}
+
+bool TOpenDialog::EnterFolder(const std::string& Name) {
+  if (Name.empty() || Name == "." || Name == ".." || Name.find('/') != std::string::npos) return false;
+  std::string dir = FCurrentDir.empty() ? (FInitialDir.empty() ? "." : FInitialDir) : FCurrentDir;
+  std::string next = IncludeTrailingPathDelimiter(dir) + Name;
+  if (!IsFolder(next)) return false;
+  FCurrentDir = next;
+  return true;
+}
+
+bool TOpenDialog::GoUp() {
+  std::string dir = FCurrentDir.empty() ? (FInitialDir.empty() ? "." : FInitialDir) : FCurrentDir;
+  char buf[4096];
+  if (!realpath(dir.c_str(), buf)) return false;
+  std::string abs = buf;
+  if (abs == "/") return false;
+  std::size_t slash = abs.find_last_of('/');
+  FCurrentDir = slash == 0 ? "/" : abs.substr(0, slash);
+  return true;
+}
+
 bool TOpenDialog::RunDialog() {
   TForm form(nullptr);
   FForm = &form;
+  FCurrentDir = FInitialDir.empty() ? "." : FInitialDir;
+  FTypedName = IsSave() ? ExtractFileName(FFileName) : std::string();
   form.SetBorderStyle(bsDialog);
   form.SetCaption(!FTitle.empty() ? FTitle : IsSave() ? "Save As" : "Open");
   form.SetPosition(poMainFormCenter);
   form.SetClientWidth(360);
-  form.SetClientHeight(300);
+  form.SetClientHeight(330);
   auto* path = new TLabel(&form);
   path->SetParent(&form);
-  path->SetBounds(10, 8, 340, 17);
-  std::string dir = FInitialDir.empty() ? "." : FInitialDir;
-  path->SetCaption(dir);
+  path->SetBounds(10, 8, 250, 17);
+  auto* up = new TButton(&form);
+  up->SetBounds(270, 4, 80, 24);
+  up->SetCaption("&Up");
+  up->SetParent(&form);
   auto* list = new TPickList(&form);
   list->SetParent(&form);
-  list->SetBounds(10, 30, 340, 220);
-  list->Items = ListFiles();
-  std::string cur = ExtractFileName(FFileName);
-  for (std::size_t i = 0; i < list->Items.size(); ++i)
-    if (list->Items[i] == cur) list->ItemIndex = int(i);
-  if (list->ItemIndex < 0 && !list->Items.empty()) list->ItemIndex = 0;
-  list->OnPick = [&](TObject*) { form.SetModalResult(mrOk); };
-  TButton* ok = AddButton(&form, IsSave() ? "&Save" : "&Open", 180, 262, mrOk);
+  list->SetBounds(10, 32, 340, 220);
+  auto* name = new TNameBox(&form);
+  name->SetParent(&form);
+  name->SetBounds(10, 260, 340, 24);
+  name->SetText(FTypedName);
+  name->OnChange = [&](TObject*) { FTypedName = name->Text; };
+  std::vector<TEntry> entries;
+  // Fills the list from the current folder; folders show with a trailing slash.
+  auto reload = [&] {
+    entries = ListEntries();
+    list->Items.clear();
+    for (auto& e : entries) list->Items.push_back(e.Folder ? e.Name + "/" : e.Name);
+    list->ItemIndex = -1;
+    std::string cur = ExtractFileName(FFileName);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (!entries[i].Folder && entries[i].Name == cur) list->ItemIndex = int(i);
+    path->SetCaption(FCurrentDir);
+    list->Invalidate();
+  };
+  reload();
+  auto selected = [&]() -> const TEntry* {
+    if (list->ItemIndex < 0 || list->ItemIndex >= int(entries.size())) return nullptr;
+    return &entries[std::size_t(list->ItemIndex)];
+  };
+  std::string chosen;
+  // OK / Enter / double click: a folder is entered, a file (typed or picked) ends the dialog.
+  auto accept = [&](bool fromList) {
+    const TEntry* e = selected();
+    std::string typed = Trim(FTypedName);
+    if (fromList || typed.empty()) {
+      if (e && e->Folder) {
+        EnterFolder(e->Name);
+        reload();
+        return;
+      }
+      if (e) typed = e->Name;
+    }
+    if (typed.empty()) {
+      MessageBeep(0);
+      return;
+    }
+    std::string full = !typed.empty() && typed[0] == '/' ? typed : IncludeTrailingPathDelimiter(FCurrentDir) + typed;
+    if (typed == "..") {
+      GoUp();
+      name->SetText(FTypedName = "");
+      reload();
+      return;
+    }
+    if (IsFolder(full)) {
+      FCurrentDir = full;
+      name->SetText(FTypedName = "");
+      reload();
+      return;
+    }
+    chosen = full;
+    form.SetModalResult(mrOk);
+  };
+  list->OnPick = [&](TObject*) { accept(true); };
+  list->OnSelect = [&](TObject*) {
+    const TEntry* e = selected();
+    if (e && !e->Folder) name->SetText(FTypedName = e->Name);
+  };
+  up->OnClick = [&](TObject*) {
+    if (GoUp()) reload();
+  };
+  TButton* ok = AddButton(&form, IsSave() ? "&Save" : "&Open", 180, 294, mrNone);
   ok->SetDefault(true);
-  AddButton(&form, "Cancel", 270, 262, mrCancel)->SetCancel(true);
-  form.SetActiveControl(nullptr);
+  ok->OnClick = [&](TObject*) { accept(list->Focused()); };
+  AddButton(&form, "Cancel", 270, 294, mrCancel)->SetCancel(true);
+  form.SetActiveControl(IsSave() ? static_cast<TWinControl*>(name) : nullptr);
   if (OnShow) OnShow(this);
   TModalResult r = form.ShowModal();
   if (OnClose) OnClose(this);
   FForm = nullptr;
-  if (r != mrOk || list->ItemIndex < 0 || list->ItemIndex >= int(list->Items.size())) return false;
-  FFileName = IncludeTrailingPathDelimiter(dir) + list->Items[std::size_t(list->ItemIndex)];
+  if (r != mrOk || chosen.empty()) return false;
+  FFileName = chosen;
   if (IsSave() && ExtractFileExt(FFileName).empty() && !FDefaultExt.empty())
     FFileName += (FDefaultExt[0] == '.' ? "" : ".") + FDefaultExt;
   FFiles.Clear();

@@ -39,6 +39,7 @@ TClass TCustomForm::StaticClass() {
                  &TCustomForm::SetTransparentColorValue, clNone)
           .Bool("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false)
           .Bool("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled, true)
+          .Int("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch, 96)
           .Reference("Menu", &TMainMenu::StaticClass, &TCustomForm::Menu, &TCustomForm::SetMenu)
           .Build();
   return c;
@@ -227,6 +228,31 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
     ::SetMenu(WindowHandle(), Value ? Value->Handle() : nullptr);
     DrawMenuBar(WindowHandle());
   }
+}
+
+void TCustomForm::SetPixelsPerInch(int Value) {
+  if (Value > 0) FPixelsPerInch = Value;
+}
+
+void TCustomForm::ChangeScale(int M, int D) {
+  if (M == D || D == 0 || M <= 0 || D < 0) return;
+  // The form keeps its place; its client area, font and children follow the scale.
+  DisableAlign();
+  int cw = ClientWidth(), ch = ClientHeight();
+  std::vector<TControl*> children;
+  for (int i = 0; i < ControlCount(); ++i) children.push_back(Controls(i));
+  for (TControl* c : children) c->ChangeScale(M, D);
+  if (Font()) Font()->SetHeight(MulDiv(Font()->Height(), M, D));
+  SetClientWidth(MulDiv(cw, M, D));
+  SetClientHeight(MulDiv(ch, M, D));
+  EnableAlign();
+}
+
+void TCustomForm::Loaded() {
+  TScrollingWinControl::Loaded();
+  const int screen = Screen->PixelsPerInch();
+  if (FScaled && FPixelsPerInch != screen) ScaleBy(screen, FPixelsPerInch);
+  FPixelsPerInch = screen;
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {

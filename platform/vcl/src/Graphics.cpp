@@ -5,6 +5,7 @@
 #include <map>
 
 #include "gfx/Codecs.h"
+#include "vcl/Canvas.h"
 #include "vcl/Streaming.h"
 #include "vcl/TypInfo.h"
 
@@ -349,6 +350,11 @@ TBitmap::TBitmap() = default;
 TBitmap::TBitmap(int AWidth, int AHeight) { SetSize(AWidth, AHeight); }
 
 TBitmap::~TBitmap() = default;
+
+TCanvas* TBitmap::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TCanvas>(&FImage);
+  return FCanvas.get();
+}
 
 void TBitmap::SetSize(int AWidth, int AHeight) {
   if (AWidth == Width() && AHeight == Height()) return;

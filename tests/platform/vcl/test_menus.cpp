@@ -259,3 +259,28 @@ TEST(ImageLists, MaskedImagesDrawEnabledOrGreyedAndNotifyLinks) {
   list.Clear();
   EXPECT_EQ(changes, 2);
 }
+
+TEST_F(VclTest, MainMenuBarOpensItsDropDownFromAClickOnTheBar) {
+  TForm* f = MakeForm(100, 100, 300, 200);
+  f->SetBorderStyle(bsSizeable);
+  auto* mm = new TMainMenu(f);
+  TMenuItem* file = Item(mm, "&File");
+  int opened = 0;
+  TMenuItem* open = Item(mm, "&Open", [&](TObject*) { ++opened; });
+  file->Add(open);
+  mm->Items()->Add(file);
+  f->SetMenu(mm);
+  Pump();
+  HWND h = f->WindowHandle();
+  RECT bar{};
+  ASSERT_TRUE(GetMenuItemRect(h, mm->Handle(), 0, &bar));
+  // The bar item answers HTMENU; clicking it opens the drop-down, where the item is clicked.
+  EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM((bar.Left + bar.Right) / 2, (bar.Top + bar.Bottom) / 2)),
+            HTMENU);
+  HMENU sub = GetSubMenu(mm->Handle(), 0);
+  ChooseWhenOpen(&sub, 0);
+  ClickAt((bar.Left + bar.Right) / 2, (bar.Top + bar.Bottom) / 2);
+  Pump();
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(kxwin::IsMenuTracking());
+}

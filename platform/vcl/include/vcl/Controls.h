@@ -251,6 +251,8 @@ class TControl : public TComponent {
   virtual void DblClick();
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
+  // Scales the bounds (and a font of its own) by M / D; windowed controls scale their children too.
+  virtual void ChangeScale(int M, int D);
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -416,6 +418,9 @@ class TWinControl : public TControl {
   void EnableAlign();
   int AlignDisabled() const { return FAlignLevel; }
   void ScrollBy(int DeltaX, int DeltaY);
+  // ChangeScale(M, D) with the alignment held until every child is scaled.
+  void ScaleBy(int M, int D);
+  void ChangeScale(int M, int D) override;
   void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool v) { FDoubleBuffered = v; }
@@ -527,6 +532,8 @@ class TScrollingWinControl : public TWinControl {
  protected:
   void AlignControls(TControl* AControl, TRect& Rect) override;
   virtual void UpdateScrollBars();
+  // Scrolls the children so that Pos (clamped to the range) is at the client's left/top edge.
+  void ScrollTo(bool Horizontal, int Pos);
   void Dispatch(TMessage& Message) override;
   bool FAutoScroll = false;
   TPoint FScrollPos{};

@@ -56,10 +56,26 @@ class TOpenDialog : public TCommonDialog {
   // The file names of InitialDir matching the current filter, sorted.
   std::vector<std::string> ListFiles() const;
 
+  // Folder navigation (what the dialog's list, its Up button and a double click on a folder do):
+  // the folder shown (InitialDir, or "." when empty, when Execute starts), its entries (sub-folders
+  // first, then the files matching the filter, each sorted), entering a sub-folder, going up.
+  struct TEntry {
+    std::string Name;
+    bool Folder = false;
+  };
+  const std::string& CurrentDir() const { return FCurrentDir; }
+  void SetCurrentDir(const std::string& Value) { FCurrentDir = Value; }
+  std::vector<TEntry> ListEntries() const;
+  bool EnterFolder(const std::string& Name);  // false when Name is no sub-folder of CurrentDir
+  bool GoUp();                                // false at the root
+  // The name typed into the dialog's file name box while it runs (the save dialog starts with the
+  // name part of FileName).
+  const std::string& TypedName() const { return FTypedName; }
+
  protected:
   bool RunDialog() override;
   virtual bool IsSave() const { return false; }
-  std::string FFileName, FFilter, FInitialDir, FDefaultExt;
+  std::string FFileName, FFilter, FInitialDir, FDefaultExt, FCurrentDir, FTypedName;
   int FFilterIndex = 1;
   TStringList FFiles;
 };

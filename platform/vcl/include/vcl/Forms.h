@@ -67,7 +67,11 @@ class TCustomForm : public TScrollingWinControl {
   void SetTransparentColorValue(TColor Value);
   bool Scaled() const { return FScaled; }
   void SetScaled(bool Value) { FScaled = Value; }
-  int PixelsPerInch() const { return 96; }
+  // The pixels per inch the form was designed at (stored in the form file). With Scaled on, a form
+  // read at another value than the screen's is scaled to the screen when loading completes.
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int Value);
+  void ChangeScale(int M, int D) override;
   bool KeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool Value) { FKeyPreview = Value; }
   TMainMenu* Menu() const { return FMenu; }
@@ -136,6 +140,7 @@ class TCustomForm : public TScrollingWinControl {
   void ApplyLayered();
   void SetWindowFocus();
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
 
   TBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
@@ -147,6 +152,7 @@ class TCustomForm : public TScrollingWinControl {
   bool FTransparentColor = false;
   TColor FTransparentColorValue = clNone;
   bool FScaled = true;
+  int FPixelsPerInch = 96;
   bool FKeyPreview = false;
   TMainMenu* FMenu = nullptr;
   TWinControl* FActiveControl = nullptr;
@@ -203,7 +209,10 @@ class TScreen : public TComponent {
   TRect DesktopRect();
   int Width();
   int Height();
-  int PixelsPerInch() const { return 96; }
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int Value) {
+    if (Value > 0) FPixelsPerInch = Value;
+  }
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor Value);
   HCURSOR Cursors(TCursor Index);
@@ -225,6 +234,7 @@ class TScreen : public TComponent {
   std::vector<TMonitor> FMonitors;
   std::vector<std::pair<TCursor, HCURSOR>> FCursors;
   TCursor FCursor = crDefault;
+  int FPixelsPerInch = 96;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -199,6 +199,7 @@ enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBD
 extern const TEnumInfo TBrushStyleInfo;
 
 class TBitmap;
+class TCanvas;
 
 class TBrush : public TGraphicsObject {
   KX_CLASS(TBrush)
@@ -284,6 +285,9 @@ class TBitmap : public TGraphic {
   TColor32* ScanLine(int Row);  // EInvalidGraphicOperation when Row is outside the bitmap
   TBitmap32& Bitmap32() { return FImage; }
   const TBitmap32& Bitmap32() const { return FImage; }
+  // A canvas drawing into the bitmap's pixels (made on first use, owned by the bitmap; it follows
+  // size changes).
+  TCanvas* Canvas();
 
   void LoadFromStream(TStream& Stream) override;  // BMP, PNG or JPEG by signature
   void SaveToStream(TStream& Stream) override;    // BMP, 24 or 32 bits by pixel format
@@ -297,6 +301,7 @@ class TBitmap : public TGraphic {
 
  private:
   TBitmap32 FImage;
+  std::unique_ptr<TCanvas> FCanvas;
   TPixelFormat FPixelFormat = pf24bit;
   TAlphaFormat FAlphaFormat = afIgnored;
   TTransparentMode FTransparentMode = tmAuto;
