@@ -35,11 +35,16 @@ TClass TKxSkinCustomNCButton::StaticClass() {
 }
 
 TKxSkinCustomNCButton::TKxSkinCustomNCButton(TComponent* AOwner)
-    : TKxSkinNCCtrlBase(AOwner), FPicture(new TPngPictures), FFont(new TFont), FHotFont(new TFont) {
+    : TKxSkinNCCtrlBase(AOwner),
+      FPicture(new TPngPictures),
+      FFont(new TFont),
+      FHotFont(new TFont),
+      FCaptionOffset(new TKxOffset) {
   FPicture->SetActive(true);
   FPicture->SetPicturesChanged([this](TObject* Sender) { DoPictureChanged(Sender); });
   FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
   FHotFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
+  FCaptionOffset->OnChanged = [this](TObject*) { Invalidate(); };
 }
 
 TKxSkinCustomNCButton::~TKxSkinCustomNCButton() {
@@ -48,6 +53,7 @@ TKxSkinCustomNCButton::~TKxSkinCustomNCButton() {
   FPicture = nullptr;
   delete FFont;
   delete FHotFont;
+  delete FCaptionOffset;
 }
 
 void TKxSkinCustomNCButton::SetPicture(TPngPictures* Value) {
@@ -78,10 +84,8 @@ void TKxSkinCustomNCButton::SetCaption(const std::string& Value) {
   Invalidate();
 }
 
-void TKxSkinCustomNCButton::SetCaptionOffset(TPoint Value) {
-  if (FCaptionOffset == Value) return;
-  FCaptionOffset = Value;
-  Invalidate();
+void TKxSkinCustomNCButton::SetCaptionOffset(TKxOffset* Value) {
+  if (Value && Value != FCaptionOffset) FCaptionOffset->Assign(Value);
 }
 
 void TKxSkinCustomNCButton::SetFont(TFont* Value) {
@@ -200,7 +204,7 @@ void TKxSkinCustomNCButton::Paint(TBitmap32& Canvas) {
     // The hit rectangle grows to the text; it never shrinks here.
     if (FPos->Width() < sz.cx) FPos->SetWidth(sz.cx);
     if (FPos->Height() < sz.cy) FPos->SetHeight(sz.cy);
-    c.TextOut(x + FCaptionOffset.X, y + FCaptionOffset.Y, FCaption);
+    c.TextOut(x + FCaptionOffset->X(), y + FCaptionOffset->Y(), FCaption);
   }
 }
 
@@ -212,8 +216,7 @@ TClass TKxSkinNCButton::StaticClass() {
   static const TClass c = TClassBuilder<T>("TKxSkinNCButton", TKxSkinCustomNCButton::StaticClass())
                               .Component()
                               .Str("Caption", &T::Caption, &T::SetCaption, "")
-                              .Int("CaptionOffsetX", &T::CaptionOffsetX, &T::SetCaptionOffsetX, 0)
-                              .Int("CaptionOffsetY", &T::CaptionOffsetY, &T::SetCaptionOffsetY, 0)
+                              .Object("CaptionOffset", &TKxOffset::StaticClass, &T::CaptionOffset)
                               .Object("Font", &TFont::StaticClass, &T::Font)
                               .Object("HotFont", &TFont::StaticClass, &T::HotFont)
                               .Build();

@@ -44,13 +44,9 @@ class TKxSkinCustomNCButton : public TKxSkinNCCtrlBase {
   void SetState(TNCButtonState Value) { FState = Value; }
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& Value);
-  // Text position relative to the control's origin; changes repaint.
-  TPoint CaptionOffset() const { return FCaptionOffset; }
-  void SetCaptionOffset(TPoint Value);
-  int CaptionOffsetX() const { return FCaptionOffset.X; }
-  void SetCaptionOffsetX(int Value) { SetCaptionOffset(TPoint{Value, FCaptionOffset.Y}); }
-  int CaptionOffsetY() const { return FCaptionOffset.Y; }
-  void SetCaptionOffsetY(int Value) { SetCaptionOffset(TPoint{FCaptionOffset.X, Value}); }
+  // Text position relative to the control's origin (owned; setting assigns; changes repaint).
+  TKxOffset* CaptionOffset() const { return FCaptionOffset; }
+  void SetCaptionOffset(TKxOffset* Value);
   // Caption font in state bsNormal / in bsHot and bsPressed (owned; setting assigns; any change
   // repaints).
   TFont* Font() const { return FFont; }
@@ -89,7 +85,7 @@ class TKxSkinCustomNCButton : public TKxSkinNCCtrlBase {
   TFont* FFont;
   TFont* FHotFont;
   std::string FCaption;
-  TPoint FCaptionOffset{};
+  TKxOffset* FCaptionOffset;
 };
 
 // A caption button with a caption (the same class, the text properties published).

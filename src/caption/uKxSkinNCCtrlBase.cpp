@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx/Bitmap32.h"
+#include "uKxComm.h"
 #include "uKxMessages.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -16,10 +17,6 @@ const TEnumInfo TSideKindInfo{"TSideKind", {"skdTop", "skdBottom", "skdLeft", "s
 namespace {
 
 const TEnumInfo KxAboutInfoInfo{"TKxAboutInfo", {"aiKxSkinComponent"}};
-
-// Sizes are given in 96-DPI pixels. High-DPI mode is off, so the display scale is 1.0 and a
-// 96-DPI pixel is a device pixel.
-int ScaledPixels(int Value) { return Value; }
 
 TNCTimerHub* gHub = nullptr;
 // A hub whose last control went away while the hub's own timer was running: it cannot free its
@@ -84,14 +81,14 @@ void TNCCtrlPos::Assign(TPersistent* Source) {
 }
 
 int TNCCtrlPos::GetX() const {
-  if (FAlign == caLeft) return ScaledPixels(FXValue);
+  if (FAlign == caLeft) return GetDPIScaledPixels(FForm, FXValue);
   const int w = FForm ? FForm->Width() : 0;
-  return w - ScaledPixels(FXValue);
+  return w - GetDPIScaledPixels(FForm, FXValue);
 }
 
-int TNCCtrlPos::GetY() const { return ScaledPixels(FYValue); }
-int TNCCtrlPos::GetHeight() const { return ScaledPixels(FHeight); }
-int TNCCtrlPos::GetWidth() const { return ScaledPixels(FWidth); }
+int TNCCtrlPos::GetY() const { return GetDPIScaledPixels(FForm, FYValue); }
+int TNCCtrlPos::GetHeight() const { return GetDPIScaledPixels(FForm, FHeight); }
+int TNCCtrlPos::GetWidth() const { return GetDPIScaledPixels(FForm, FWidth); }
 
 void TNCCtrlPos::DoChanged() {
   if (!FLocked && OnChanged) OnChanged(this);

@@ -60,9 +60,6 @@ enum TSideKind { skdTop, skdBottom, skdLeft, skdRight };
 extern const TEnumInfo TNCCtrlAlignInfo;
 extern const TEnumInfo TSideKindInfo;
 
-// Raised by descendants when the display scale of their form changes (the base never raises it).
-using TKxDPIChangedEvent = std::function<void(TObject* Sender, int NewPPI)>;
-
 // True while a caption-bar control owns the mouse cursor (see above).
 extern bool gHookedCursor;
 
@@ -157,7 +154,7 @@ class TKxSkinNCCtrlBase : public TComponent {
   TNotifyEvent OnLMouseUp;
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
-  TKxDPIChangedEvent OnDPIChanged;
+  TKxDPIChangedEvent OnDPIChanged;  // kept for descendants; the base never raises it
 
   // Public.
   bool CursorEnter() const { return FMouseEnter; }

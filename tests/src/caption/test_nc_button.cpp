@@ -243,6 +243,26 @@ TEST_F(NCButtonTest, CaptionWidensTheButtonWithTheFontOfItsState) {
   MoveTo(host->ScreenX(300), host->ScreenY(5));
   host->PaintTitle();
   EXPECT_EQ(b->ClientRect().Width(), hot.cx) << "the rectangle never shrinks";
+
+  // The text moves with CaptionOffset; offset and font changes repaint the caption bar.
+  auto firstInkedColumn = [&] {
+    host->PaintTitle();
+    for (int x = 31; x < host->Title.Width(); ++x)
+      for (int y = 0; y < TNCTestHost::TitleHeight; ++y)
+        if (host->Title.Pixel(x, y) != TNCTestHost::TitleColor) return x;
+    return -1;
+  };
+  int invalidates = host->Invalidates;
+  b->CaptionOffset()->SetX(15);
+  EXPECT_GT(host->Invalidates, invalidates);
+  const int at15 = firstInkedColumn();
+  ASSERT_GE(at15, 35);
+  b->CaptionOffset()->SetX(45);
+  EXPECT_EQ(firstInkedColumn(), at15 + 30);
+  invalidates = host->Invalidates;
+  b->Font()->SetSize(9);
+  b->HotFont()->SetColor(clRed);
+  EXPECT_EQ(host->Invalidates, invalidates + 2);
 }
 
 TEST_F(NCButtonTest, HoverCursorIsSetAndGivenBack) {
