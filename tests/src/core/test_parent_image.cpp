@@ -2,8 +2,11 @@
 // it; the background picture sources of skinned parents; the paint-copy marks; PaintControls.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
+#include "gfx/Codecs.h"
 #include "helpers_core.h"
 #include "uKxComm.h"
 #include "vcl/Canvas.h"
@@ -63,6 +66,11 @@ class TBlock : public TGraphicControl {
     Canvas()->FillRect(Rect(0, 0, Width(), Height()));
   }
 };
+
+// Writes a drawing for a person to look at when KX_DUMP_DIR names a folder.
+void Dump(const TBitmap32& bmp, const std::string& name) {
+  if (const char* dir = std::getenv("KX_DUMP_DIR")) SavePNG(bmp, std::string(dir) + "/" + name);
+}
 
 class ParentImageTest : public ::testing::Test {
  protected:
@@ -205,6 +213,7 @@ TEST_F(ParentImageTest, PaintControlsCopiesEachChildOverItsBackground) {
   surface.Clear(kGrey);
   TCanvas canvas(&surface);
   PaintControls(canvas.Handle(), Parent, false, 0, TPoint{10, 5});
+  Dump(surface, "paint_controls.png");
   // Below (45, 15) yellow lands at (55, 20).
   EXPECT_EQ(kxtest::CountNot(surface, Rect(55, 20, 60, 25), kYellow), 0);
   // The transparent target shows the parent under it.
