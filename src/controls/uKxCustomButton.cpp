@@ -250,7 +250,8 @@ void TKxSkinCustomButton::UpdateDropdownMenuRect() {
 
 // ----- painting -------------------------------------------------------------------------------
 void TKxSkinCustomButton::DrawBody(TBitmap32* Buffer) {
-  if (!Buffer) return;
+  // During a delayed refresh only the background is drawn.
+  if (!Buffer || FStopDrawBody) return;
   Buffer->BeginUpdate();
   TRect R{0, 0, Width(), Height()};
   TRect C = R;
