@@ -474,6 +474,18 @@ void TKxSkinForm::NewWndProc(TMessage& Message) {
       Inherited(Message);
       DoNCMOUSEMOVE(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
       return;
+    case WM_MOUSEMOVE:
+      Inherited(Message);
+      // Straight from the caption into the client: a hovered caption control learns that the
+      // cursor left it (no non-client move follows).
+      for (TKxSkinNCCtrlBase* c : FNCCtrlList)
+        if (IsLiveNCCtrl(c) && c->CursorEnter()) {
+          POINT pt{};
+          GetCursorPos(&pt);
+          DoNCMOUSEMOVE(pt.X, pt.Y);
+          break;
+        }
+      return;
     case WM_NCLBUTTONDOWN:
       WMNCLButtonDown(Message);
       return;
