@@ -193,11 +193,12 @@ void UnregisterParentPictureSource(int Id);
 // control's bounds). Without a parent: opaque white. Otherwise the parent's background picture
 // (not while designing), Rect moved by the picture's client offset, drawn into Bmp's clip
 // rectangle (stretched when the sizes differ); without one the parent is rendered: its background
-// and window, then its visible windowless children before Control that overlap Control, with the
-// origin at Control's top-left. The paint-copy state marks are cleared afterwards, also when a
-// paint throws; a parent already painting a copy is not asked to paint again.
+// and window, then its visible windowless children before Control that overlap Control, with
+// Rect's top-left at the bitmap's origin (both ways give the same pixels for the same Rect). The
+// paint-copy state marks are cleared afterwards, also when a paint throws; a parent already
+// painting a copy is not asked to paint again.
 void GetParentImage(TControl* Control, TBitmap32* Bmp, const TRect& Rect);
-// The same onto a canvas (the canvas origin at Control's top-left): only the skinned form's
+// The same onto a canvas (the canvas origin standing for Rect's top-left): only the skinned form's
 // picture is used, drawn into (0, 0, Rect width, Rect height) within the canvas clip; without a
 // parent that rectangle is filled white.
 void GetParentImage(TControl* Control, TCanvas* Canvas, const TRect& Rect);
