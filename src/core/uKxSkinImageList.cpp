@@ -25,7 +25,17 @@ const char* const kResamplerNames[] = {"TNearestResampler", "TLinearResampler"};
 
 }  // namespace
 
-std::string KxResNameKey(const std::string& ResID) { return AnsiUpperCase(Trim(ResID)); }
+std::string KxResNameKey(const std::string& ResID) {
+  std::size_t b = 0, e = ResID.size();
+  while (b < e && static_cast<unsigned char>(ResID[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(ResID[e - 1]) <= ' ') --e;
+  std::string key(ResID, b, e - b);
+  for (char& c : key) {
+    if (static_cast<unsigned char>(c) >= 0x80) return AnsiUpperCase(key);  // non-ASCII: full case mapping
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return key;
+}
 
 bool IsKnownResamplerClassName(const std::string& Name) {
   for (const char* n : kResamplerNames)

@@ -310,6 +310,9 @@ void TKxSkinResManager::UnhookImageList() {
 }
 
 void TKxSkinResManager::BindLists(bool Force) {
+  // Fast path: the same module, and our list still carries our change handler.
+  if (!Force && FImageList && GetKxSkinResDM() == FBoundDM && FImageList->OnChange) return;
+  FBoundDM = GetKxSkinResDM();
   TKxSkinImageList* main = GetKxSkinResDM_KxSkinImageListMain();
   TComponent* svg = GetKxSkinResDM_KxSkinSvgImageListMain();
   // A list without our change handler is a new list, even at an address an old one had.

@@ -20,6 +20,8 @@
 #include "uKxSkinIntf.h"
 #include "vcl/Classes.h"
 
+class TKxSkinResDM;
+
 // Display-scale variant of an image, written as a ResID suffix ("KxSkinBtn_close@DPI150").
 enum TKxResDPIScale { ds100, ds150, ds200, ds300 };
 
@@ -159,6 +161,7 @@ class TKxSkinResManager : public TPersistent {
   TKxSkinImageList* FImageList = nullptr;         // not owned: the data module's main list
   TKxSkinImageList* FRunTimeImageList = nullptr;  // owned: files and rasterised SVG resources
   TComponent* FSvgImageList = nullptr;            // not owned, may be nil
+  const TKxSkinResDM* FBoundDM = nullptr;         // the module the lists were taken from
   bool FDesigning = false;
   TOnGetImageEvent FOnGetImage;
   TKxResNameIndex FResIdx;
