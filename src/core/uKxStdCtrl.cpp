@@ -20,7 +20,10 @@ TKxHookWindowProc::TKxHookWindowProc(TComponent* AOwner) : TComponent(AOwner) {
   FHookId = form->HookWindowProc([this](TMessage& M, const TWndMethod& Next) { Dispatched(M, Next); });
 }
 
-TKxHookWindowProc::~TKxHookWindowProc() { UnhookDestForm(); }
+TKxHookWindowProc::~TKxHookWindowProc() {
+  *FAlive = false;
+  UnhookDestForm();
+}
 
 void TKxHookWindowProc::UnhookDestForm() {
   if (!FDestForm || FHookId == 0) return;
@@ -35,10 +38,13 @@ void TKxHookWindowProc::Dispatched(TMessage& Message, const TWndMethod& Next) {
   const TWndMethod* outer = FOldWindowProc;
   FOldWindowProc = &Next;
   struct Restore {
-    const TWndMethod*& Slot;
+    TKxHookWindowProc* Self;
+    std::shared_ptr<bool> Alive;
     const TWndMethod* Value;
-    ~Restore() { Slot = Value; }
-  } restore{FOldWindowProc, outer};
+    ~Restore() {
+      if (*Alive) Self->FOldWindowProc = Value;
+    }
+  } restore{this, FAlive, outer};
   NewWndProc(Message);
 }
 

@@ -2,6 +2,8 @@
 // passes through the virtual NewWndProc before the form sees it.
 #pragma once
 
+#include <memory>
+
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
 
@@ -35,4 +37,6 @@ class TKxHookWindowProc : public TComponent {
   const TWndMethod* FOldWindowProc = nullptr;
   TForm* FDestForm = nullptr;
   int FHookId = 0;
+  // Cleared by the destructor: a handler may free this component while its message is running.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -140,6 +140,29 @@ TEST_F(HookWindowProcTest, HookFreedWhileItsMessageIsInsideTheChain) {
   EXPECT_EQ(Probe(), (V{"upper", "form"}));
 }
 
+// A hook whose handling of the probe frees the hook itself (a close button freeing its form's
+// component, say); the message ends there.
+class TSelfFreeingHook : public TKxHookWindowProc {
+ public:
+  using TKxHookWindowProc::TKxHookWindowProc;
+  void NewWndProc(TMessage& M) override {
+    if (M.Msg == kProbe) {
+      gLog.push_back("freed");
+      delete this;
+      return;
+    }
+    TKxHookWindowProc::NewWndProc(M);
+  }
+};
+
+TEST_F(HookWindowProcTest, HookFreedByItsOwnHandler) {
+  new TNamedHook(Form, "lower");
+  new TSelfFreeingHook(Form);
+  EXPECT_EQ(Probe(), (V{"freed"}));
+  // The chain goes on without it.
+  EXPECT_EQ(Probe(), (V{"lower", "form"}));
+}
+
 TEST_F(HookWindowProcTest, NestedMessagesPassOnToTheirOwnChain) {
   auto* a = new TNamedHook(Form, "a");
   int depth = 0;
