@@ -336,3 +336,7 @@ void TKxSkinSystemButton::LMouseUp() {
   }
   SendMessage(h, WM_SYSCOMMAND, cmd, 0);
 }
+
+void RegisterKxSkinNCButtonClasses() {
+  RegisterClasses({TKxSkinNCButton::StaticClass(), TKxSkinSystemButton::StaticClass()});
+}

@@ -130,3 +130,6 @@ class TKxSkinSystemButton : public TKxSkinCustomNCButton {
   TKxResID FCloseImage;
   TKxResID FRestoresizeImage;
 };
+
+// Registers the caption buttons with the streaming system so forms can store them (idempotent).
+void RegisterKxSkinNCButtonClasses();

@@ -41,10 +41,12 @@ TClass TNCCtrlPos::StaticClass() {
   using T = TNCCtrlPos;
   static const TClass c = TClassBuilder<T>("TNCCtrlPos", TPersistent::StaticClass())
                               .Persistent()
-                              .Enum("Align", &TNCCtrlAlignInfo, &T::Align, &T::SetAlign, caLeft)
-                              .Int("XValue", &T::XValue, &T::SetXValue, 0)
-                              .Int("YValue", &T::YValue, &T::SetYValue, 0)
-                              .Bool("UseDefault", &T::UseDefault, &T::SetUseDefault, false)
+                              // No defaults: owners start from positions of their own (a
+                              // system button from the right edge), so every value is stored.
+                              .Enum("Align", &TNCCtrlAlignInfo, &T::Align, &T::SetAlign)
+                              .Int("XValue", &T::XValue, &T::SetXValue)
+                              .Int("YValue", &T::YValue, &T::SetYValue)
+                              .Bool("UseDefault", &T::UseDefault, &T::SetUseDefault)
                               .Build();
   return c;
 }

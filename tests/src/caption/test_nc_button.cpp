@@ -8,6 +8,7 @@
 #include "helpers_nchost.h"
 #include "uKxSkinNCButton.h"
 #include "vcl/Canvas.h"
+#include "vcl/Streaming.h"
 
 namespace {
 
@@ -306,6 +307,50 @@ TEST_F(NCButtonTest, KindPicksImageAndDefaultOffset) {
   EXPECT_EQ(b->ClientRect().Height(), 0);
   b->SetCloseImage("wide");
   EXPECT_EQ(b->ClientRect().Width(), 40);
+}
+
+// Buttons stored in a module's text come back with their settings; a system button read with its
+// own position keeps it when the kind is applied. (A data module is the root: it writes the
+// non-visual components it owns.)
+TEST_F(NCButtonTest, ButtonsRoundTripThroughTheStoredText) {
+  RegisterKxSkinNCButtonClasses();
+  RegisterKxSkinNCButtonClasses();  // idempotent
+  TDataModule module(nullptr);
+  module.SetName("Module");
+  auto* sys = new TKxSkinSystemButton(&module);
+  sys->SetName("MaxButton");
+  sys->Pos()->SetUseDefault(false);
+  sys->Pos()->SetXValue(150);
+  sys->SetKind(bkMaximize);
+  sys->SetHint("Bigger");
+  auto* btn = new TKxSkinNCButton(&module);
+  btn->SetName("ThemeButton");
+  btn->Picture()->SetImage("strip3");
+  btn->SetCaption("Theme");
+  btn->CaptionOffset()->SetX(12);
+  btn->HotFont()->SetSize(11);
+  btn->SetGroupIndex(2);
+  btn->SetVisible(false);
+  const std::string text = ComponentToText(&module);
+  EXPECT_NE(text.find("Kind = bkMaximize"), std::string::npos) << text;
+
+  TDataModule copy(nullptr);
+  ReadComponentFromText(text, &copy);
+  auto* sys2 = dynamic_cast<TKxSkinSystemButton*>(copy.FindComponent("MaxButton"));
+  auto* btn2 = dynamic_cast<TKxSkinNCButton*>(copy.FindComponent("ThemeButton"));
+  ASSERT_NE(sys2, nullptr) << text;
+  ASSERT_NE(btn2, nullptr) << text;
+  EXPECT_EQ(sys2->Kind(), bkMaximize);
+  EXPECT_EQ(sys2->Picture()->Image(), "KxSkinBtn_max");
+  EXPECT_EQ(sys2->Pos()->XValue(), 150);
+  EXPECT_EQ(sys2->Pos()->Align(), caRight);
+  EXPECT_EQ(sys2->Hint(), "Bigger");
+  EXPECT_EQ(btn2->Picture()->Image(), "strip3");
+  EXPECT_EQ(btn2->Caption(), "Theme");
+  EXPECT_EQ(btn2->CaptionOffset()->X(), 12);
+  EXPECT_EQ(btn2->HotFont()->Size(), 11);
+  EXPECT_EQ(btn2->GroupIndex(), 2);
+  EXPECT_FALSE(btn2->Visible());
 }
 
 }  // namespace
