@@ -174,6 +174,30 @@ TEST_F(WinTest, HoverIsPostedAfterTheCursorRestsForTheHoverTime) {
   kxwin::RunFor(200);
 }
 
+TEST_F(WinTest, NonClientHoverCarriesTheHitCodeAndTheScreenPoint) {
+  HWND h = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Bounds(100, 100, 300, 200));
+  kxwin::InjectMouseMove(200, 110);  // on the caption
+  kxwin::PumpMessages();
+  TRACKMOUSEEVENT tme;
+  tme.dwFlags = TME_HOVER | TME_NONCLIENT;
+  tme.hwndTrack = h;
+  tme.dwHoverTime = 200;
+  ASSERT_TRUE(TrackMouseEvent(&tme));
+  kxwin::RunFor(250);
+  EXPECT_EQ(Rec().Count(h, WM_MOUSEHOVER), 0);
+  ASSERT_EQ(Rec().Count(h, WM_NCMOUSEHOVER), 1);
+  const RecordedMsg* m = Rec().Last(h, WM_NCMOUSEHOVER);
+  EXPECT_EQ(m->WParam, WPARAM(HTCAPTION));
+  EXPECT_EQ(GET_X_LPARAM(m->LParam), 200);
+  EXPECT_EQ(GET_Y_LPARAM(m->LParam), 110);
+  // A non-client request ends when the cursor goes into the client area.
+  TrackMouseEvent(&tme);
+  kxwin::InjectMouseMove(200, 200);
+  kxwin::RunFor(300);
+  EXPECT_EQ(Rec().Count(h, WM_NCMOUSEHOVER), 1);
+  EXPECT_EQ(Rec().Count(h, WM_MOUSEHOVER), 0);
+}
+
 TEST_F(WinTest, HoverTimeAndRectangleComeFromTheSystemSettings) {
   ASSERT_TRUE(SystemParametersInfo(SPI_SETMOUSEHOVERTIME, 250, nullptr, 0));
   ASSERT_TRUE(SystemParametersInfo(SPI_SETMOUSEHOVERWIDTH, 40, nullptr, 0));
