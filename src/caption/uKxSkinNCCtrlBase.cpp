@@ -201,6 +201,8 @@ TClass TKxSkinNCCtrlBase::StaticClass() {
 
 TKxSkinNCCtrlBase::TKxSkinNCCtrlBase(TComponent* AOwner) : TComponent(AOwner) {
   FForm = dynamic_cast<TWinControl*>(AOwner);
+  // A control dropped on a form being designed is designed too: it neither registers nor tracks.
+  if (AOwner && AOwner->ComponentState().Contains(csDesigning)) SetDesigning(true, false);
   FHintWindow = new THintWindow(nullptr);
   FPos = new TNCCtrlPos(FForm);
   FPos->OnChanged = [this](TObject* Sender) { DoOnChanged(Sender); };

@@ -365,4 +365,25 @@ TEST_F(NCTest, ControlWithoutAWindowOwnerStaysInert) {
   EXPECT_EQ(c->Pos()->X(), 0);
 }
 
+TEST_F(NCTest, DesignedControlsNeitherRegisterNorTrack) {
+  TNCTestHost* host = MakeHost();
+  host->Form()->SetDesigning(true, false);
+  auto* c = new TKxSkinNCCtrlBase(host->Form());
+  EXPECT_TRUE(c->ComponentState().Contains(csDesigning));
+  int enters = 0;
+  c->OnMouseEnter = [&](TObject*) { ++enters; };
+  Pump();
+  kxwin::RunFor(200);
+  EXPECT_EQ(host->AddRequests, 0);
+  EXPECT_FALSE(c->Hooked());
+
+  SetCursorPos(host->ScreenX(5), host->ScreenY(5));
+  c->NCMouseMove(TPoint{});
+  EXPECT_FALSE(c->CursorEnter());
+  EXPECT_EQ(enters, 0);
+  const int invalidates = host->Invalidates;
+  c->Invalidate();
+  EXPECT_EQ(host->Invalidates, invalidates);
+}
+
 }  // namespace
