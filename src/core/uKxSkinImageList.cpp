@@ -195,6 +195,8 @@ void TKxSkinBitmapItem::SetBitmap(const TBitmap32* Value) {
     FBitmap->Changed();
   }
   if (AutoCaches()) EnableCacheMode();
+  // The image object may have been replaced: holders of the old one learn it through the list.
+  Changed(false);
 }
 
 void TKxSkinBitmapItem::BitmapDataLoaded() {
@@ -326,8 +328,21 @@ TClass TKxSkinImageList::StaticClass() {
   return c;
 }
 
+namespace {
+
+// Change stamps are unique across all lists, so a list made at the address of a freed one never
+// matches an index built for the old one.
+std::uint64_t NextChangeStamp() {
+  static std::uint64_t stamp = 0;
+  return ++stamp;
+}
+
+}  // namespace
+
 TKxSkinImageList::TKxSkinImageList(TComponent* AOwner)
-    : TComponent(AOwner), FBitmap32Collection(new TKxSkinBitmapCollection(this)) {}
+    : TComponent(AOwner), FBitmap32Collection(new TKxSkinBitmapCollection(this)), FChangeStamp(NextChangeStamp()) {}
+
+void TKxSkinImageList::MarkChanged() { FChangeStamp = NextChangeStamp(); }
 
 TKxSkinImageList::~TKxSkinImageList() { delete FBitmap32Collection; }
 

@@ -100,7 +100,8 @@ class TKxSkinBitmapItem : public TCollectionItem {
   // (later calls return the same object). Never nil.
   TKxSkinImage* GetBitmap();
   // Copies Value (size, pixels, drawing properties) into the image, leaving cache mode first and
-  // entering it again afterwards when the list caches automatically. nullptr empties the image.
+  // entering it again afterwards when the list caches automatically (which frees the image object
+  // handed out before), then reports the change to the list. nullptr empties the image.
   void SetBitmap(const TBitmap32* Value);
 
   // Enter cache mode: does nothing when already cached, when the list is being designed or when
@@ -183,7 +184,7 @@ class TKxSkinImageList : public TComponent {
   // Moves whenever an item is added, removed or moved or an item's ResID is set (also inside
   // BeginUpdate/EndUpdate of the collection). Name indexes compare it to know they are stale.
   std::uint64_t ChangeStamp() const { return FChangeStamp; }
-  void MarkChanged() { ++FChangeStamp; }
+  void MarkChanged();
 
   // Raised when the collection reports a change (not while it is being updated; the closing
   // EndUpdate reports once).

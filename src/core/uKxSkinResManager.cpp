@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "gfx/Codecs.h"
+#include "uKxComm.h"
 #include "uKxSkinLinkResDM.h"
 #include "vcl/Streaming.h"
 #include "vcl/SysUtils.h"
 #include "vcl/TypInfo.h"
-#include "win/Registry.h"
 
 std::string gKxDesignBasePath;
 
@@ -48,14 +48,6 @@ std::string ExeFolder() {
   return exe.parent_path().string();
 }
 
-// The package's installation folder from the current user's registry, with a trailing delimiter;
-// empty when it is not recorded.
-std::string KxSkinInstallPath() {
-  std::string value;
-  if (!kxwin::RegReadString(HKEY_CURRENT_USER, "Software\\KxSkin", "Path28", value) || value.empty()) return std::string();
-  return IncludeTrailingPathDelimiter(NativePath(value));
-}
-
 std::string ReadWholeFile(const std::string& FileName) {
   TFileStream fs(FileName, fmOpenRead);
   std::int64_t size = fs.Size();
@@ -83,7 +75,7 @@ void LoadImageFileByExt(const std::string& FileName, TKxSkinImage& Image) {
   } else if (ext == ".SVG") {
     const TKxSvgImageListAccess& a = SvgAccess();
     if (!a.RenderText) throw EImageError("SVG: no SVG renderer is installed for " + FileName);
-    if (!a.RenderText(ReadWholeFile(path), 1.0, Image)) throw EImageError("SVG: cannot render " + FileName);
+    if (!a.RenderText(ReadUTF8File(path), 1.0, Image)) throw EImageError("SVG: cannot render " + FileName);
     Image.SetIsFromSVG(true);
   } else {
     LoadBitmap32FromFile(Image, path);
@@ -467,7 +459,7 @@ int TKxSkinResManager::AddRes(const TBitmap32* Image, const TKxResID& ResID, con
 int TKxSkinResManager::AddRes(const std::string& FileName, const TKxResID& ResID, const std::string& Description) {
   std::string path = NativePath(FileName);
   TKxResID name = Trim(ResID).empty() ? ChangeFileExt(ExtractFileName(path), "") : ResID;
-  if (UpperCase(ExtractFileExt(path)) == ".SVG") return AddSvgRes(ReadWholeFile(path), name, Description);
+  if (UpperCase(ExtractFileExt(path)) == ".SVG") return AddSvgRes(ReadUTF8File(path), name, Description);
   TKxSkinImage img;
   LoadImageFileByExt(path, img);
   return AddRes(&img, name, Description);
@@ -513,7 +505,7 @@ int TKxSkinResManager::ReplaceSvgRes(const TKxResID& DestResID, const std::strin
   int si = IndexOfSvgRes(DestResID);
   const TKxSvgImageListAccess& a = SvgAccess();
   if (si < 0 || !a.SetSource) return -1;
-  a.SetSource(FSvgImageList, si, ReadWholeFile(NativePath(SvgFileName)));
+  a.SetSource(FSvgImageList, si, ReadUTF8File(NativePath(SvgFileName)));
   DoImageChanged();
   return si;
 }
@@ -674,7 +666,7 @@ void TKxSkinResManager::Refresh(const std::string& RunTimeResFileName) {
   if (file.empty()) {
     // Without an install folder there is no place for the design-time file: it is never made in
     // the working folder.
-    std::string base = KxSkinInstallPath();
+    std::string base = NativePath(GetKxSkinInstallPath());
     if (base.empty()) throw Exception(KxSkinResFileNotFoundMsg);
     file = base + kDesignTimeResFile;
   }

@@ -278,9 +278,13 @@ TEST_F(ResManagerTest, BeginEndUpdateReportsOnce) {
   EXPECT_EQ(gResVersion, v);
   Mgr()->EndUpdate();
   EXPECT_EQ(gResVersion, v + 1);
-  // Outside an update every direct change of the list is reported.
+  // Outside an update every direct change of the list is reported, a new image of an item too
+  // (it frees the image object handed out before).
   Main()->Bitmaps()->Delete(0);
   EXPECT_EQ(gResVersion, v + 2);
+  TBitmap32 img = TaggedImage(2, 2, 1);
+  Main()->SetBitmap(0, &img);
+  EXPECT_EQ(gResVersion, v + 3);
 }
 
 // ---- Backup, grey, restore ----
@@ -515,9 +519,19 @@ TEST_F(ResManagerTest, SvgResourceHidesABitmapOfTheSameName) {
   EXPECT_EQ(Mgr()->GetImageByName("KxSkinKeyboard"), img);
   EXPECT_EQ(svg.renders, 1);
 
+  // SVG files are added to the SVG list under their base name; a replacement keeps the name.
+  std::string file = WriteTemp("Sun.svg", "\xEF\xBB\xBF" "FFFF0000");
+  EXPECT_EQ(Mgr()->AddRes(file, ""), 1);
+  EXPECT_EQ(svg.items[1], std::make_pair(std::string("Sun"), std::string("FFFF0000")));  // no byte-order mark
+  std::string file2 = WriteTemp("Moon.svg", "FF0000FF");
+  EXPECT_EQ(Mgr()->ReplaceSvgRes("sun", file2, "Other", ""), 1);
+  EXPECT_EQ(svg.items[1], std::make_pair(std::string("Sun"), std::string("FF0000FF")));
+  EXPECT_EQ(Mgr()->ReplaceSvgRes("NoSuchSvg", file2), -1);
+
   // Deleting the SVG uncovers the bitmap again.
   Mgr()->DeleteSvg("KXSKINKEYBOARD");
-  EXPECT_TRUE(svg.items.empty());
+  ASSERT_EQ(svg.items.size(), 1u);
+  EXPECT_EQ(Mgr()->IndexOfSvgRes("KxSkinKeyboard"), -1);
   EXPECT_EQ(Mgr()->GetImageByName("KxSkinKeyboard"), Main()->GetImageByResID("KxSkinKeyboard"));
 }
 
