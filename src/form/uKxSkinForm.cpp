@@ -272,22 +272,26 @@ void TKxSkinForm::EndChange() {
 void TKxSkinForm::DoChanged(bool) {
   if (!FActive || FChangeCount > 0 || FDoChanging) return;
   FDoChanging = true;
+  // Changed is raised while the guard still holds, so a handler that repaints does not recurse.
   struct Guard {
     TKxSkinForm* Self;
-    ~Guard() {
-      Self->FDoChanging = false;
-      if (Self->Changed) Self->Changed(Self);
-    }
+    ~Guard() { Self->FDoChanging = false; }
   } guard{this};
-  DrawNCRect();
-  if (HWND h = FormHandle()) InvalidateRect(h, nullptr, FALSE);
-  if (Tag() != 99999) ResetGKxFormStyle();
-  TKxWinControlHelper* reg = TKxWinControlHelperObj();
-  for (int i = 0; i < reg->Count(); ++i) {
-    TWinControl* c = reg->Items(i);
-    if (c && c->HandleAllocated())
-      RedrawWindow(c->WindowHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  try {
+    DrawNCRect();
+    if (HWND h = FormHandle()) InvalidateRect(h, nullptr, FALSE);
+    if (Tag() != 99999) ResetGKxFormStyle();
+    TKxWinControlHelper* reg = TKxWinControlHelperObj();
+    for (int i = 0; i < reg->Count(); ++i) {
+      TWinControl* c = reg->Items(i);
+      if (c && c->HandleAllocated())
+        RedrawWindow(c->WindowHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    }
+  } catch (...) {
+    if (Changed) Changed(this);
+    throw;
   }
+  if (Changed) Changed(this);
 }
 
 void TKxSkinForm::InvalidateNC() {
