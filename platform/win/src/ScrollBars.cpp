@@ -121,6 +121,73 @@ void DrawScrollBars(Window& w) {
   }
 }
 
+namespace {
+constexpr UINT kRepeatDelay = 400;  // ms before an arrow or page area held down repeats
+constexpr UINT kRepeatRate = 50;    // ms between repeats
+
+// Arrow or page area pressed: the code is sent at once and, while the button stays down over the
+// same part, again after the delay and then at the repeat rate; SB_ENDSCROLL on release.
+void ArrowOrPageLoop(HWND hwnd, int i, WPARAM code, const TRect& r, TPoint org) {
+  const UINT msg = ScrollMessage(i);
+  const bool vertical = i == 1;
+  SendMessage(hwnd, msg, MAKEWPARAM(int(code), 0), 0);
+  if (!IsWindow(hwnd)) return;
+  TPoint cursor = S().CursorPos;
+  // Whether the part under the cursor still asks for this code (a page area ends at the thumb).
+  auto stillOver = [&]() {
+    Window* w = WinRaw(hwnd);
+    if (!w) return false;
+    const ScrollBarState& sb = w->Scroll[i];
+    int length = vertical ? r.Height() : r.Width(), breadth = vertical ? r.Width() : r.Height();
+    int at = vertical ? cursor.Y - org.Y - r.Top : cursor.X - org.X - r.Left;
+    int across = vertical ? cursor.X - org.X - r.Left : cursor.Y - org.Y - r.Top;
+    if (at < 0 || at >= length || across < 0 || across >= breadth) return false;
+    Geometry g = Measure(sb, length, breadth, sb.Pos);
+    switch (code) {
+      case SB_LINEUP: return at < g.Arrow;
+      case SB_LINEDOWN: return at >= length - g.Arrow;
+      case SB_PAGEUP: return at >= g.Arrow && at < g.ThumbStart;
+      default: return at < length - g.Arrow && at >= g.ThumbStart + g.Thumb;
+    }
+  };
+  UINT_PTR timer = SetTimer(nullptr, 0, kRepeatDelay, nullptr);
+  SetCapture(hwnd);
+  MSG m;
+  bool quit = false;
+  int quitCode = 0;
+  for (;;) {
+    if (!Win(hwnd) || GetCapture() != hwnd) break;
+    BOOL got = GetMessage(&m, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      quit = got == 0;
+      quitCode = int(m.wParam);
+      break;
+    }
+    if (m.message == WM_CANCELMODE) break;
+    if (m.message == WM_TIMER && m.hwnd == nullptr && m.wParam == timer) {
+      SetTimer(nullptr, timer, kRepeatRate, nullptr);
+      if (stillOver()) SendMessage(hwnd, msg, MAKEWPARAM(int(code), 0), 0);
+      continue;
+    }
+    if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+      cursor = m.pt;
+      continue;
+    }
+    if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
+    if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+        (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) || m.message == WM_KEYDOWN ||
+        m.message == WM_KEYUP || m.message == WM_CHAR)
+      continue;  // swallowed while the part is held
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  KillTimer(nullptr, timer);
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (IsWindow(hwnd)) SendMessage(hwnd, msg, SB_ENDSCROLL, 0);
+  if (quit) PostQuitMessage(quitCode);
+}
+}  // namespace
+
 void ScrollBarMouseDown(HWND hwnd, int bar, TPoint pt) {
   WindowPtr w = Win(hwnd);
   int i = BarIndex(bar);
@@ -142,8 +209,7 @@ void ScrollBarMouseDown(HWND hwnd, int bar, TPoint pt) {
   else if (at >= g.ThumbStart + g.Thumb) code = SB_PAGEDOWN;
   else code = SB_THUMBTRACK;
   if (code != SB_THUMBTRACK) {
-    SendMessage(hwnd, msg, MAKEWPARAM(int(code), 0), 0);
-    if (IsWindow(hwnd)) SendMessage(hwnd, msg, SB_ENDSCROLL, 0);
+    ArrowOrPageLoop(hwnd, i, code, r, org);
     return;
   }
   // Dragging the thumb: SB_THUMBTRACK while it moves, SB_THUMBPOSITION where it is let go.

@@ -214,6 +214,22 @@ TEST_F(ScrollTest, MouseOnTheBarSendsScrollCodes) {
     kxwin::PumpMessages();
     EXPECT_EQ(codes, (std::vector<WPARAM>{c.Code, SB_ENDSCROLL}));
   }
+  // Held down, an arrow repeats after the delay at the repeat rate until it is released.
+  codes.clear();
+  kxwin::InjectMouseMove(x, bar.Bottom - 3);
+  kxwin::InjectMouseButton(kxwin::MouseButton::Left, true, x, bar.Bottom - 3);
+  int step = 0;
+  kxwin::SetIdleHandler([&] {
+    ++step;
+    if (step == 1) kxwin::AdvanceClock(400);  // the delay: first repeat
+    if (step == 2 || step == 3) kxwin::AdvanceClock(50);  // two more at the repeat rate
+    if (step == 4) kxwin::InjectMouseButton(kxwin::MouseButton::Left, false, x, bar.Bottom - 3);
+    return step <= 4;
+  });
+  kxwin::PumpMessages();
+  kxwin::SetIdleHandler(nullptr);
+  EXPECT_EQ(codes, (std::vector<WPARAM>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  EXPECT_EQ(GetCapture(), nullptr);
   // Dragging the thumb: tracking codes while moving, the final position where it is let go.
   codes.clear();
   positions.clear();
