@@ -48,6 +48,7 @@ TKxSkinCustomNCButton::TKxSkinCustomNCButton(TComponent* AOwner)
 }
 
 TKxSkinCustomNCButton::~TKxSkinCustomNCButton() {
+  UnlinkFromHost();
   FPicture->SetPicturesChanged(nullptr);
   delete FPicture;
   FPicture = nullptr;

@@ -216,18 +216,23 @@ TKxSkinNCCtrlBase::TKxSkinNCCtrlBase(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TKxSkinNCCtrlBase::~TKxSkinNCCtrlBase() {
-  // Out of the live registry first: from now on a host that hears of this control only drops it.
-  HubRemove(this);
-  if (!IsDestroying()) {
-    TWinControl* host = FSourceForm ? FSourceForm : FForm;
-    if (host && !host->ComponentState().Contains(csDestroying))
-      host->Perform(MM_REMOVENCCTRL, reinterpret_cast<WPARAM>(this), 0);
-  }
+  UnlinkFromHost();
   if (FMouseEnter && gHookedCursor) gHookedCursor = false;
   delete FHintWindow;
   FHintWindow = nullptr;
   delete FPos;
   FPos = nullptr;
+}
+
+void TKxSkinNCCtrlBase::UnlinkFromHost() {
+  if (FUnlinked) return;
+  FUnlinked = true;
+  // Out of the live registry first: from now on a host that hears of this control only drops it.
+  HubRemove(this);
+  if (IsDestroying()) return;  // the owner form is going: no message to a window being destroyed
+  TWinControl* host = FSourceForm ? FSourceForm : FForm;
+  if (host && !host->ComponentState().Contains(csDestroying))
+    host->Perform(MM_REMOVENCCTRL, reinterpret_cast<WPARAM>(this), 0);
 }
 
 void TKxSkinNCCtrlBase::SetVisible(bool Value) {

@@ -213,6 +213,11 @@ class TKxSkinNCCtrlBase : public TComponent {
   // True when the host window (Form) is maximized.
   bool HostMaximized() const;
   void PostAddRequest();
+  // Leaves the live registry and, unless already marked as being destroyed, the host's list
+  // (MM_REMOVENCCTRL, synchronously). Idempotent. The base destructor calls it; a descendant whose
+  // destructor does more than free memory calls it first, so no host reaches a half-destroyed
+  // control.
+  void UnlinkFromHost();
 
   TNCCtrlPos* FPos;
 
@@ -228,6 +233,7 @@ class TKxSkinNCCtrlBase : public TComponent {
   TSideKind FPutSide = skdTop;
   bool FHooked = false;
   bool FMouseEnter = false;
+  bool FUnlinked = false;
   TWinControl* FForm = nullptr;
   TWinControl* FSourceForm = nullptr;
 };
