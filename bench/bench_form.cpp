@@ -1,0 +1,95 @@
+// Repainting a 1280 x 800 skinned form on the headless desktop: the whole non-client area (title
+// bar with three caption buttons, frame strips) plus the client background, for the colour style
+// and the picture style with each fill; and the picture style during an interactive resize, where
+// the stretched background is rebuilt for every new size with the nearest-pixel resampler
+// (compared with the same resize outside a size/move loop, which uses the linear one).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "gfx/Color32.h"
+#include "host/Host.h"
+#include "uKxSkinForm.h"
+#include "uKxSkinNCButton.h"
+#include "uKxSkinResManager.h"
+#include "vcl/Forms.h"
+#include "win/Desktop.h"
+
+namespace {
+
+struct TBenchForm {
+  std::unique_ptr<kxhost::THeadlessHost> Host;
+  TForm* Form = nullptr;
+  TKxSkinForm* Skin = nullptr;
+  HWND Handle = nullptr;
+
+  TBenchForm(TKxSkinStyle Style, TKxFillStyle Fill) {
+    kxwin::ResetWindowSystem();
+    kxhost::TDesktopOptions o;
+    o.Width = 1920;
+    o.Height = 1080;
+    Host = std::make_unique<kxhost::THeadlessHost>(o);
+    TKxSkinResManagerObj();
+    // A 640 x 400 picture with smooth colour changes (the stretch fills scale it up).
+    TBitmap32 pic(640, 400);
+    for (int y = 0; y < pic.Height(); ++y)
+      for (int x = 0; x < pic.Width(); ++x) pic.SetPixel(x, y, Color32(x / 3, 80 + y / 4, 255 - x / 4));
+    TKxSkinResManagerObj()->AddRes(&pic, "BenchFormPicture");
+    Form = new TForm(nullptr);
+    Form->SetBounds(50, 50, 1280, 800);
+    Skin = new TKxSkinForm(Form);
+    Skin->SetStyle(Style);
+    Skin->SetFillStyle(Fill);
+    if (Style == ssPicture) Skin->SetCustomPicture("BenchFormPicture");
+    for (TSystemButtonKind k : {bkClose, bkMaximize, bkMinimize}) (new TKxSkinSystemButton(Form))->SetKind(k);
+    Form->Show();
+    Host->Step(300);
+    Handle = Form->Handle();
+  }
+  ~TBenchForm() {
+    delete Form;
+    kxwin::PumpMessages();
+    Host.reset();
+    kxwin::ResetWindowSystem();
+  }
+  void RepaintAll() {
+    SendMessage(Handle, WM_NCPAINT, 1, 0);
+    RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+};
+
+void BM_FullRepaint(benchmark::State& state) {
+  auto style = TKxSkinStyle(state.range(0));
+  auto fill = TKxFillStyle(state.range(1));
+  TBenchForm b(style, fill);
+  for (auto _ : state) b.RepaintAll();
+  state.SetLabel(style == ssColor ? "colour" : fill == mfsBlur ? "picture blur" : fill == mfsTile ? "picture tile"
+                                              : fill == mfsStretch ? "picture stretch" : "picture 9-block");
+}
+BENCHMARK(BM_FullRepaint)
+    ->Args({ssColor, mfsBlur})
+    ->Args({ssPicture, mfsBlur})
+    ->Args({ssPicture, mfsTile})
+    ->Args({ssPicture, mfsStretch})
+    ->Args({ssPicture, mfs9Block})
+    ->Unit(benchmark::kMillisecond);
+
+// One step of a resize: a new size (1 pixel wider or narrower), then everything repainted.
+void BM_ResizeStep(benchmark::State& state) {
+  bool inSizeMove = state.range(0) != 0;
+  TBenchForm b(ssPicture, mfsStretch);
+  if (inSizeMove) SendMessage(b.Handle, WM_ENTERSIZEMOVE, 0, 0);
+  int w = 1280;
+  for (auto _ : state) {
+    w = w == 1280 ? 1281 : 1280;
+    SetWindowPos(b.Handle, nullptr, 0, 0, w, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    b.RepaintAll();
+  }
+  if (inSizeMove) SendMessage(b.Handle, WM_EXITSIZEMOVE, 0, 0);
+  state.SetLabel(inSizeMove ? "during a resize drag (nearest pixel)" : "outside a drag (linear)");
+}
+BENCHMARK(BM_ResizeStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
