@@ -310,12 +310,14 @@ TEST_F(SkinCtrlTest, MovingRepaintsOnlyWithAutoInvalidate) {
     auto* child = Make<TTestSkinCtrl>(f, ctl, Rect(5, 5, 25, 25));
     ctl->SetAutoInvalidate(autoInv);
     Paint();
-    TMsgCounter notices(child, CWM_CHECKPARENTBG);
-    int refills = ctl->PaintBufferCount();
-    ctl->SetBounds(30, 20, 100, 100);
-    Paint();
-    EXPECT_EQ(ctl->PaintBufferCount() - refills, autoInv ? 1 : 0);
-    EXPECT_EQ(notices.Count, autoInv ? 1 : 0);
+    {
+      TMsgCounter notices(child, CWM_CHECKPARENTBG);
+      int refills = ctl->PaintBufferCount();
+      ctl->SetBounds(30, 20, 100, 100);
+      Paint();
+      EXPECT_EQ(ctl->PaintBufferCount() - refills, autoInv ? 1 : 0);
+      EXPECT_EQ(notices.Count, autoInv ? 1 : 0);
+    }
     delete f;
     Forget(f);
   }
