@@ -302,10 +302,11 @@ void TKxSkinResManager::UnhookImageList() {
 }
 
 void TKxSkinResManager::BindLists(bool Force) {
-  // Fast path: the same module, and our list still carries our change handler.
-  if (!Force && FImageList && GetKxSkinResDM() == FBoundDM && FImageList->OnChange) return;
-  FBoundDM = GetKxSkinResDM();
+  // Fast path: the same module, whose main list is still ours and carries our change handler (only
+  // the module's current list is dereferenced: an old one may be gone).
   TKxSkinImageList* main = GetKxSkinResDM_KxSkinImageListMain();
+  if (!Force && main && main == FImageList && GetKxSkinResDM() == FBoundDM && main->OnChange) return;
+  FBoundDM = GetKxSkinResDM();
   TComponent* svg = GetKxSkinResDM_KxSkinSvgImageListMain();
   // A list without our change handler is a new list, even at an address an old one had.
   bool same = main == FImageList && svg == FSvgImageList && (!main || main->OnChange);
