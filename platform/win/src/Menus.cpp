@@ -1270,10 +1270,17 @@ std::vector<RECT> BarLayout(HWND hwnd) {
   if (!m || bar.Width() <= 0) return r;
   std::vector<TItem> items = m->Items;
   int x = bar.Left;
-  for (const TItem& it : items) {
+  std::size_t rightFrom = items.size();  // MF_RIGHTJUSTIFY: this item and the rest sit at the right end
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const TItem& it = items[i];
+    if ((it.Type & MFT_RIGHTJUSTIFY) && rightFrom == items.size()) rightFrom = i;
     int w = BarItemWidth(hwnd, it);
     r.push_back(Rect(x, bar.Top, x + w, bar.Bottom));
     x += w;
+  }
+  if (rightFrom < r.size()) {
+    int shift = std::max(0, bar.Right - r.back().Right);
+    for (std::size_t i = rightFrom; i < r.size(); ++i) OffsetRect(&r[i], shift, 0);
   }
   return r;
 }

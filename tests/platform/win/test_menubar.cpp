@@ -205,6 +205,45 @@ TEST_F(MenuBarTest, KeyboardOpensWalksAndChoosesAndABarCommandIsChosenDirectly) 
   EXPECT_EQ(Rec().Count(Wnd, WM_ENTERMENULOOP), 0);
 }
 
+TEST_F(MenuBarTest, OwnerDrawnAndRightJustifiedBarItems) {
+  HMENU bar = CreateMenu();
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(File), "&File");
+  AppendMenu(bar, MF_OWNERDRAW, 401, reinterpret_cast<LPCSTR>(std::uintptr_t(77)));
+  AppendMenu(bar, MF_STRING | MF_RIGHTJUSTIFY, 402, "&Help");
+  std::vector<DRAWITEMSTRUCT> draws;
+  Rec().Override = [&](HWND w, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (w != Wnd) return std::nullopt;
+    if (msg == WM_MEASUREITEM) {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      EXPECT_EQ(mis->itemData, 77u);
+      mis->itemWidth = 57;
+      return TRUE;
+    }
+    if (msg == WM_DRAWITEM) {
+      draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
+      return TRUE;
+    }
+    return std::nullopt;
+  };
+  SetMenu(Wnd, bar);
+  kxwin::PumpMessages();
+  RECT wr, r1{}, r2{};
+  GetWindowRect(Wnd, &wr);
+  ASSERT_TRUE(GetMenuItemRect(Wnd, bar, 1, &r1));
+  ASSERT_TRUE(GetMenuItemRect(Wnd, bar, 2, &r2));
+  EXPECT_EQ(r1.Width(), 57);  // the owner's measure
+  int frame = GetSystemMetrics(SM_CXFRAME);
+  EXPECT_EQ(r2.Right, wr.Right - frame);  // right-justified: at the right end of the row
+  ASSERT_FALSE(draws.empty());
+  const DRAWITEMSTRUCT& d = draws.back();
+  EXPECT_EQ(d.CtlType, UINT(ODT_MENU));
+  EXPECT_EQ(d.itemID, 401u);
+  EXPECT_EQ(reinterpret_cast<HMENU>(d.hwndItem), bar);
+  EXPECT_EQ(d.rcItem.Left, r1.Left - wr.Left);  // window coordinates on the window DC
+  EXPECT_EQ(d.rcItem.Top, r1.Top - wr.Top);
+  EXPECT_EQ(WindowFromDC(d.hDC), nullptr);  // the DC was released after the frame was painted
+}
+
 TEST_F(MenuBarTest, OwnerDestroyedWhileTheDropDownIsOpenEndsTheLoopSafely) {
   SetMenu(Wnd, Bar);
   kxwin::PumpMessages();
