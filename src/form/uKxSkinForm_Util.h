@@ -8,15 +8,13 @@
 
 namespace kxform {
 
-// High-DPI mode is off: sizes are used as given (scale 1.0).
+// Whether the application scales for the display (off in this system: sizes are used as given).
 bool HighDPIMode();
 int Scaled(const TControl* Control, int N);
-// The work area (or the full area) of the monitor nearest to the window; the primary monitor's
-// for a null window.
+// The work area (or the full area) of the monitor nearest to the window.
 TRect MonitorWorkArea(HWND Wnd, bool WorkArea = true);
-// Fills rows [Y0, Y1) of Bmp (clipped to it) with row i (counted from 0 at Y0) of an n-row
-// gradient from Start to End: per channel Start + floor(step * i * (End - Start) / 2^24) with
-// step = Round(2^24 / n). The last colour reached is one step before End.
+// Draws the N-row vertical gradient from Start to End (FillGradient) over the full width of Bmp
+// from row Y0 down; rows outside Bmp are cut.
 void FillVertGradient(TBitmap32& Bmp, TColor Start, TColor End, int Y0, int N);
 
 }  // namespace kxform
