@@ -3,7 +3,10 @@
 // dropped on hosts them: it keeps a list of them, paints them into its title-bar bitmap, tells them
 // where the mouse is and forwards left-button presses to the one under the cursor.
 //
-// Host protocol (messages of uKxMessages.h, sent to the host window's handle):
+// Host protocol (messages of uKxMessages.h). MM_ADDNCCTRL is posted to the host window's handle;
+// MM_REMOVENCCTRL and MM_INVALIDATE are performed on the host control (its window procedure chain,
+// so hooks such as the skinned form's see them; no handle is needed). MM_REMOVENCCTRL goes to
+// SourceForm when the control was moved onto a border window, else to Form.
 //
 //   MM_ADDNCCTRL (posted by the control, WParam = the control): a request to be hosted. The control
 //     posts it when created and again every 100 ms (shared hub timer) until a host has set Hooked.
@@ -15,7 +18,8 @@
 //   MM_REMOVENCCTRL (sent synchronously by the control, WParam = the control): leave the host. The
 //     host removes every entry equal to WParam from its list, comparing pointers only. Then:
 //       - NCCtrlFromParam(WParam) != nullptr: the control asked to be removed (RemoveSelf) and is
-//         still alive: the host frees it (delete).
+//         still alive: the host frees it (delete), after taking it out of the list (the destructor
+//         sends MM_REMOVENCCTRL once more, which then finds nothing).
 //       - NCCtrlFromParam(WParam) == nullptr: the control is already being destroyed (its destructor
 //         took itself out of the live registry before sending); the host only drops the entry and
 //         must not touch or free the pointer.
