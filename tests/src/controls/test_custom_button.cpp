@@ -512,9 +512,10 @@ TEST_F(ButtonTest, DefaultButtonAnswersEnter) {
   field->SetParent(f);
   field->SetTabStop(true);
   Pump();
-  def->SetDefault(true);
   field->SetFocus();
   Pump();
+  EXPECT_FALSE(def->Active());
+  def->SetDefault(true);  // the form's buttons recompute who answers Enter at once
   EXPECT_TRUE(def->Active());
   Key(VK_RETURN);
   EXPECT_EQ(Log, (std::vector<std::string>{"Def:click"}));

@@ -354,6 +354,16 @@ TEST_F(SkinCtrlTest, RegistryWindowStyleAndDefaults) {
   other->SetVisible(false);
   other->SetVisible(true);
   EXPECT_EQ(visibleNotices, 2);
+
+  // The plain double-buffered control repaints on the notice too, and is not registered.
+  auto* plain = Make<TKxCustomControl>(f, f, Rect(60, 10, 90, 40));
+  EXPECT_TRUE(plain->DoubleBuffered());
+  EXPECT_EQ(TKxWinControlHelperObj()->IndexOf(plain), -1);
+  Paint();
+  int fills = plain->PaintBufferCount();
+  PostMessage(plain->Handle(), CWM_CHECKPARENTBG, 0, 0);
+  Paint();
+  EXPECT_EQ(plain->PaintBufferCount(), fills + 1);
 }
 
 // The layer control keeps its background in Bitmap: the parent's pixels when transparent, Color
@@ -390,4 +400,28 @@ TEST_F(SkinCtrlTest, LayerControlRebuildsItsBackgroundBitmap) {
   EXPECT_EQ(bar->Bitmap()->Pixel(50, 30), kGreen);
   EXPECT_EQ(WindowPixel(bar, 50, 30), kGreen);
   EXPECT_EQ(WindowPixel(bar, 8, 8), kGold);
+
+  // Moved across the parent's split, it rebuilds its background at its next paint (a plain
+  // invalidation would not rebuild it) and shows the parent's pixels at the new place.
+  host->Split = 150;
+  host->RightColor = kBlue;
+  host->Invalidate();
+  Paint();
+  bar->SetBounds(100, 20, 100, 40);
+  EXPECT_TRUE(bar->RedrawBackground());
+  bar->Invalidate();
+  Paint();
+  Paint();
+  EXPECT_EQ(WindowPixel(bar, 10, 30), kGreen);
+  EXPECT_EQ(WindowPixel(bar, 90, 30), kBlue);
+
+  // Without the paint hook the background stays as it is.
+  bar->SetHookPaintBufferProc(false);
+  host->LeftColor = kRed;
+  host->Invalidate();
+  host->RefreshSubControl(false);
+  Paint();
+  Paint();
+  EXPECT_TRUE(bar->RedrawBackground());
+  EXPECT_EQ(WindowPixel(bar, 10, 30), kGreen);
 }
