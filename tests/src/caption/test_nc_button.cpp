@@ -353,4 +353,36 @@ TEST_F(NCButtonTest, ButtonsRoundTripThroughTheStoredText) {
   EXPECT_FALSE(btn2->Visible());
 }
 
+// A button moved onto another host window (as a layered border window takes it): that window is
+// measured, repainted and may go away; system commands and removal still go to the real form.
+TEST_F(NCButtonTest, ButtonMovedOntoABorderWindowCommandsItsSourceForm) {
+  TNCTestHost* host = MakeHost(100, 100, 400, 300);
+  TNCTestHost* border = MakeHost(100, 60, 300, 40);
+  border->Accepting = false;
+  host->PassSysCommands = false;
+  auto* b = new TKxSkinSystemButton(host->Form());
+  Pump();
+  ASSERT_EQ(host->List.size(), 1u);
+
+  b->SetSourceForm(host->Form());
+  b->SetForm(border->Form());
+  EXPECT_EQ(b->ClientRect().Left, 300 - 40);
+  const int invalidates = border->Invalidates;
+  b->SetEnabled(false);
+  EXPECT_EQ(border->Invalidates, invalidates + 1);
+  b->SetEnabled(true);
+  b->LMouseUp();
+  EXPECT_EQ(host->SysCommands, std::vector<WPARAM>{SC_CLOSE});
+  EXPECT_TRUE(border->SysCommands.empty());
+
+  delete border->Form();  // the border window goes first
+  border->FormGone();
+  EXPECT_EQ(b->Form(), nullptr);
+  EXPECT_EQ(b->SourceForm(), host->Form());
+  b->Invalidate();
+  host->PaintTitle();
+  delete b;
+  EXPECT_TRUE(host->List.empty());
+}
+
 }  // namespace
