@@ -278,7 +278,12 @@ HDC GetDC(HWND hwnd) {
     InitState(d->S, false);
     return AddDc(d);
   }
-  if (!Win(hwnd)) return nullptr;
+  Window* w = WinRaw(hwnd);
+  if (!w) return nullptr;
+  if (PaintLocked(*w)) {
+    Region nothing;  // a locked window shows nothing drawn on it until it is unlocked
+    return NewWindowDc(hwnd, false, &nothing);
+  }
   return NewWindowDc(hwnd, false, nullptr);
 }
 
@@ -293,6 +298,10 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   Window* w = WinRaw(hwnd);
   if (!w) return nullptr;
   bool whole = (flags & DCX_WINDOW) != 0;
+  if (PaintLocked(*w) && !(flags & DCX_LOCKWINDOWUPDATE)) {
+    Region nothing;
+    return NewWindowDc(hwnd, whole, &nothing);
+  }
   auto o = Obj(clip);
   if (o && o->Kind == GdiKind::Region && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
     Region r = o->Rgn;

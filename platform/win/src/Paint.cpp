@@ -301,10 +301,14 @@ BOOL LockWindowUpdate(HWND hwnd) {
   if (!hwnd) {
     HWND was = s.Locked;
     s.Locked = nullptr;
-    if (Window* w = WinRaw(was)) {
-      // What was held back (the collected update region, a pending frame) is painted now.
-      if (NeedsPaint(*w)) SendSyncPaintMessages(*w);
-      Touch(*w);
+    if (WinRaw(was)) {
+      // Drawing on it was discarded meanwhile: the whole window (frame and children) is painted
+      // again, together with what was collected.
+      RedrawWindow(was, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      if (Window* w = WinRaw(was)) {
+        if (NeedsPaint(*w)) SendSyncPaintMessages(*w);
+        Touch(*w);
+      }
     }
     return TRUE;
   }

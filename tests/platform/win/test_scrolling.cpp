@@ -289,6 +289,26 @@ TEST_F(ScrollTest, LockedWindowPaintsOnlyAfterUnlocking) {
   RECT pending;
   ASSERT_TRUE(GetUpdateRect(h, &pending, FALSE));
   EXPECT_EQ(pending, Rect(0, 0, 60, 60));  // collected meanwhile
+  // Drawing through GetDC shows nothing while locked.
+  HDC dc = GetDC(h);
+  RECT all = Rect(0, 0, 100, 100);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &all, red);
+  DeleteObject(red);
+  ReleaseDC(h, dc);
+  TBitmap32 pic;
+  kxwin::ComposeWindow(h, pic);
+  ASSERT_FALSE(pic.Empty());
+  EXPECT_NE(pic.Pixel(80, 80) & 0xFFFFFFu, 0xFF0000u);
+  // A DC asked for with DCX_LOCKWINDOWUPDATE still draws.
+  dc = GetDCEx(h, nullptr, DCX_LOCKWINDOWUPDATE);
+  RECT corner = Rect(90, 90, 100, 100);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &corner, blue);
+  DeleteObject(blue);
+  ReleaseDC(h, dc);
+  kxwin::ComposeWindow(h, pic);
+  EXPECT_EQ(pic.Pixel(95, 95) & 0xFFFFFFu, 0x0000FFu);
   ASSERT_TRUE(LockWindowUpdate(nullptr));
   EXPECT_EQ(GetLockedWindow(), nullptr);
   kxwin::PumpMessages();
