@@ -175,6 +175,8 @@ bool TPngPictures::CacheIsStale() const {
 }
 
 bool TPngPictures::GetImageByIndex(int Index, TKxSkinImage* AImage) {
+  // The source may have been replaced or freed since the last call: resolve it again first.
+  AutoSetImageForDPI();
   TKxSkinImage* src = FSourceImage;
   if (!src || !AImage || Index < 0 || Index >= FCount) return false;
   if (src->Width() <= 0 || src->Height() <= 0) return false;

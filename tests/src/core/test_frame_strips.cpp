@@ -149,6 +149,20 @@ TEST_F(FrameStripTest, StripIsRecutAfterResVersionMoves) {
   EXPECT_EQ(p.GetSingleWidth(), 40);
 }
 
+// Asking for a frame by index re-resolves too: the old source image object is gone by then.
+TEST_F(FrameStripTest, FrameByIndexFollowsAReplacedImage) {
+  Put("Btn", 90, 30, 1);
+  TPngPictures p;
+  p.SetImage("Btn");
+  TKxSkinImage img;
+  ASSERT_TRUE(p.GetImageByIndex(2, &img));
+  EXPECT_TRUE(IsBlock(img, 60, 0, 30, 30, 1));
+  Put("Btn", 120, 40, 2);  // frees the old image object
+  ++gResVersion;
+  ASSERT_TRUE(p.GetImageByIndex(2, &img));
+  EXPECT_TRUE(IsBlock(img, 80, 0, 40, 40, 2));
+}
+
 TEST_F(FrameStripTest, CacheFollowsCountAndOrientation) {
   Put("Sq", 60, 60);
   TPngPictures p;
