@@ -70,6 +70,8 @@ TClass TKxSkinCustomButton::StaticClass() {
           .Int("ModalResult", &TKxSkinCustomButton::ModalResult, &TKxSkinCustomButton::SetModalResult, 0)
           .Bool("ShowFocusFrame", &TKxSkinCustomButton::ShowFocusFrame, &TKxSkinCustomButton::SetShowFocusFrame,
                 false)
+          .Object("HotFont", &TFont::StaticClass, &TKxSkinCustomButton::HotFont)
+          .Object("DropdownMenuOffset", &TKxBtnItemOffset::StaticClass, &TKxSkinCustomButton::DropdownMenuOffset)
           .Build();
   return c;
 }

@@ -44,6 +44,9 @@ TClass TKxSkinCustomControl::StaticClass() {
                                     &TKxSkinCustomControl::SetAutoInvalidate, false)
                               .Bool("EraseBackground", &TKxSkinCustomControl::EraseBackground,
                                     &TKxSkinCustomControl::SetEraseBackground, false)
+                              .Enum("About", &TKxAboutInfoInfo, &TKxSkinCustomControl::About,
+                                    &TKxSkinCustomControl::SetAbout)
+                              .NeverStored()
                               .Build();
   return c;
 }

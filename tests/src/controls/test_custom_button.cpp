@@ -9,6 +9,8 @@
 #include "skinctrl_fixture.h"
 #include "uKxCustomButton.h"
 #include "vcl/Menus.h"
+#include "vcl/Streaming.h"
+#include "vcl/TypInfo.h"
 
 namespace {
 
@@ -639,4 +641,43 @@ TEST_F(ButtonTest, PictureOfButtonStates) {
   SavePng(part, "button_states");
   // The corners of a transparent button over the picture show the picture.
   EXPECT_NE(part.Pixel(10, 69), part.Pixel(500, 69));
+}
+
+// The engine's published properties and owned sub-objects survive the form text; About is never
+// written.
+TEST_F(ButtonTest, PublishedPropertiesRoundTripThroughFormText) {
+  RegisterClass(TKxSkinCustomButton::StaticClass());
+  auto* owner = new TForm(nullptr);
+  Owned.push_back(owner);
+  auto* b = new TKxSkinCustomButton(owner);
+  b->SetName("Btn");
+  b->SetParent(owner);
+  b->SetGroupIndex(2);
+  b->SetAllowAllUp(true);
+  b->SetCycleDownClick(true);
+  b->SetPressedOffset(3);
+  b->SetCanFocused(false);
+  b->SetModalResult(mrCancel);
+  b->SetTransparent(false);
+  b->HotFont()->SetColor(clRed);
+  b->DropdownMenuOffset()->SetX(7);
+  std::string text = ComponentToText(owner);
+  EXPECT_EQ(text.find("About"), std::string::npos);
+  EXPECT_NE(text.find("GroupIndex = 2"), std::string::npos);
+
+  auto* copy = new TForm(nullptr);
+  Owned.push_back(copy);
+  ReadComponentFromText(text, copy);
+  auto* c = dynamic_cast<TKxSkinCustomButton*>(copy->FindComponent("Btn"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->GroupIndex(), 2);
+  EXPECT_TRUE(c->AllowAllUp());
+  EXPECT_TRUE(c->CycleDownClick());
+  EXPECT_EQ(c->PressedOffset(), 3);
+  EXPECT_FALSE(c->CanFocused());
+  EXPECT_EQ(c->ModalResult(), mrCancel);
+  EXPECT_FALSE(c->Transparent());
+  EXPECT_EQ(c->HotFont()->Color(), clRed);
+  EXPECT_EQ(c->DropdownMenuOffset()->X(), 7);
+  EXPECT_EQ(c->DropdownMenuOffset()->Y(), -4);
 }
