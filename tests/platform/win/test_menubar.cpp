@@ -258,4 +258,23 @@ TEST_F(MenuBarTest, OwnerDestroyedWhileTheDropDownIsOpenEndsTheLoopSafely) {
   DestroyMenu(Bar);
 }
 
+TEST_F(MenuBarTest, OwnerDestroyedByItsInitMenuNoticeStartsNoLoop) {
+  // Destroyed by its own WM_INITMENU, from the keyboard: the bar loop does not start.
+  HWND other = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Bounds(40, 40, 400, 300), nullptr, "other");
+  HMENU bar2 = CreateMenu();
+  AppendMenu(bar2, MF_STRING, 1, "&Go");
+  SetMenu(other, bar2);
+  SetForegroundWindow(other);
+  Rec().Override = [&](HWND w, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (w == other && msg == WM_INITMENU) DestroyWindow(other);
+    return std::nullopt;
+  };
+  kxwin::InjectKeyPress(VK_F10);
+  kxwin::PumpMessages();
+  Rec().Override = nullptr;
+  EXPECT_FALSE(IsWindow(other));
+  EXPECT_FALSE(kxwin::IsMenuTracking());
+  DestroyMenu(bar2);
+}
+
 }  // namespace

@@ -264,6 +264,43 @@ TEST_F(ScrollTest, MouseOnTheBarSendsScrollCodes) {
   EXPECT_GT(after.xyThumbTop, sbi.xyThumbTop + 30);
 }
 
+TEST_F(ScrollTest, AWindowDestroyedByItsScrollHandlerEndsTheBarLoopsSafely) {
+  struct TCase {
+    const char* Name;
+    bool Thumb;
+  };
+  for (const TCase& c : {TCase{"arrow held", false}, TCase{"thumb dragged", true}}) {
+    SCOPED_TRACE(c.Name);
+    HWND h = MakeWindow(WS_POPUP | WS_VISIBLE, 0, Bounds(50, 50, 200, 200));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = 199;
+    si.nPage = 50;
+    SetScrollInfo(h, SB_VERT, &si, TRUE);
+    kxwin::PumpMessages();
+    SCROLLBARINFO sbi;
+    ASSERT_TRUE(GetScrollBarInfo(h, OBJID_VSCROLL, &sbi));
+    int x = (sbi.rcScrollBar.Left + sbi.rcScrollBar.Right) / 2;
+    int y = c.Thumb ? sbi.rcScrollBar.Top + (sbi.xyThumbTop + sbi.xyThumbBottom) / 2 : sbi.rcScrollBar.Bottom - 3;
+    Rec().Override = [&](HWND w, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (w == h && msg == WM_VSCROLL) {
+        DestroyWindow(h);
+        return 0;
+      }
+      return std::nullopt;
+    };
+    kxwin::InjectMouseMove(x, y);
+    kxwin::InjectMouseButton(kxwin::MouseButton::Left, true, x, y);
+    kxwin::InjectMouseMove(x, y + 30);
+    kxwin::RunFor(600);
+    kxwin::InjectMouseButton(kxwin::MouseButton::Left, false, x, y + 30);
+    kxwin::PumpMessages();
+    Rec().Override = nullptr;
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
 // ----- LockWindowUpdate -------------------------------------------------------------------------------
 
 TEST_F(ScrollTest, LockedWindowPaintsOnlyAfterUnlocking) {
