@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "gfx/Codecs.h"
 #include "vcl/Dialogs.h"
 #include "vclctrl_fixture.h"
 
@@ -107,8 +108,12 @@ TEST_F(FileDialogTest, SaveDialogEntersATypedFolderAndStartsWithTheCurrentName) 
     kxwin::InjectText("sub");
     kxwin::InjectKeyPress(VK_RETURN);  // a folder: the dialog goes into it
   });
-  Steps.push_back([](TCustomForm*) {
-    kxwin::InjectText("new.txt");
+  Steps.push_back([](TCustomForm*) { kxwin::InjectText("new.txt"); });
+  Steps.push_back([](TCustomForm* f) {  // the dialog inside "sub", saved for looking at
+    TBitmap32 pic;
+    kxwin::ComposeWindow(f->Handle(), pic);
+    fs::create_directories("/tmp/platform");
+    SavePNG(pic, "/tmp/platform/save_dialog.png");
     kxwin::InjectKeyPress(VK_RETURN);
   });
   Script(d);
