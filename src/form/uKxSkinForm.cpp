@@ -82,8 +82,8 @@ TKxSkinForm::TKxSkinForm(TComponent* AOwner) : TKxHookWindowProc(AOwner) {
   FShadowLastW = FShadowLastH = -1;
   FOldFramWidth = FFramWidth;
 
-  auto* form = dynamic_cast<TCustomForm*>(AOwner);
-  if (form) TKxFormSkinHelperObj()->Add(form, this);
+  FRegForm = dynamic_cast<TCustomForm*>(AOwner);
+  if (FRegForm) TKxFormSkinHelperObj()->Add(FRegForm, this);
 
   bool designing = ComponentState().Contains(csDesigning) ||
                    (AOwner && AOwner->ComponentState().Contains(csDesigning));
@@ -103,7 +103,10 @@ TKxSkinForm::TKxSkinForm(TComponent* AOwner) : TKxHookWindowProc(AOwner) {
 }
 
 TKxSkinForm::~TKxSkinForm() {
-  HWND h = FormHandle();
+  // Freed with its form: the form's window and control parts are gone already, only the
+  // registrations are left to undo.
+  bool formGoing = Owner() && Owner()->ComponentState().Contains(csDestroying);
+  HWND h = formGoing ? nullptr : FormHandle();
   if (FBgDefBrush) {
     // The class background brush is shared by every window of the class: hand the class its
     // previous brush back before ours goes, so no window paints with a deleted brush.
@@ -115,8 +118,8 @@ TKxSkinForm::~TKxSkinForm() {
   }
   if (FMainHookId && Application) Application->UnhookMainWindow(FMainHookId);
   FMainHookId = 0;
-  if (auto* form = dynamic_cast<TCustomForm*>(Owner())) TKxFormSkinHelperObj()->Remove(form, this);
-  else if (DestForm()) TKxFormSkinHelperObj()->Remove(DestForm(), this);
+  if (FRegForm) TKxFormSkinHelperObj()->Remove(FRegForm, this);
+  FRegForm = nullptr;
   // The caption-bar controls belong to their owner form; only the links to this host go.
   for (TKxSkinNCCtrlBase* c : FNCCtrlList) {
     if (IsLiveNCCtrl(c) && c->ParentObject() == this) {

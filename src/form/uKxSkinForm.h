@@ -310,6 +310,7 @@ class TKxSkinForm : public TKxHookWindowProc {
   int FShadowLastW = -1;
   int FShadowLastH = -1;
   bool FInSizeMove = false;
+  TCustomForm* FRegForm = nullptr;  // the form registered in the form-skin list
   int FMainHookId = 0;
   bool FAnimationSaved = false;
   int FSavedMinAnimate = 0;

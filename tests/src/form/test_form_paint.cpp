@@ -10,6 +10,7 @@
 #include "uKxFormSkinVar.h"
 #include "uKxSkinNCButton.h"
 #include "uKxSkinResManager.h"
+#include "vcl/ExtCtrls.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ TEST_F(FormTest, ColourStyleTitleFadesIntoTheClientColour) {
   TBitmap32 w;
   Capture(s.Handle, w);
   SavePng(s.Handle, "colour_default");
+  Host->SaveDesktopPNG("/tmp/form/desktop_colour_default.png");
   for (int y : {3, 14, 26, 27, 60, 120, 167}) {
     SCOPED_TRACE(y);
     EXPECT_EQ(w.Pixel(200, y) & 0xFFFFFF, GradientRow(kTitle, kClient, y, 168) & 0xFFFFFF);
@@ -282,4 +284,25 @@ TEST_F(FormTest, PicturesOfEachBorderStyle) {
     Owned.erase(std::find(Owned.begin(), Owned.end(), s.Form));
     delete s.Form;
   }
+}
+
+TEST_F(FormTest, WindowlessChildrenAreComposedOverTheBackground) {
+  TPaintBox* box = nullptr;
+  TSkinned s = MakeSkinned(bsSizeable, TRect{100, 100, 500, 400}, [&](TForm* f, TKxSkinForm*) {
+    box = new TPaintBox(f);
+    box->SetParent(f);
+    box->SetBounds(20, 30, 50, 40);
+    box->OnPaint = [&](TObject*) {
+      // Half the box is painted; the other half shows the form's background through it.
+      box->Canvas()->Brush()->SetColor(TColor(0x0000FF));
+      box->Canvas()->FillRect(TRect{0, 0, 25, 40});
+    };
+  });
+  RedrawWindow(s.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  TBitmap32 w;
+  Capture(s.Handle, w);
+  // Client (x, y) is window (x + 2, y + 27).
+  EXPECT_EQ(w.Pixel(2 + 30, 27 + 50) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(w.Pixel(2 + 60, 27 + 50) & 0xFFFFFF, GradientRow(kTitle, kClient, 27 + 50, 168) & 0xFFFFFF);
+  EXPECT_EQ(w.Pixel(2 + 100, 27 + 50) & 0xFFFFFF, GradientRow(kTitle, kClient, 27 + 50, 168) & 0xFFFFFF);
 }
