@@ -1,6 +1,9 @@
 // TScrollingWinControl's scroll bars (range from the children, position, WM_HSCROLL/WM_VSCROLL,
 // the wheel), scaling of controls and forms (ScaleBy, PixelsPerInch on loading) and the canvas of
 // a TBitmap.
+#include <filesystem>
+
+#include "gfx/Codecs.h"
 #include "vcl/Canvas.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Streaming.h"
@@ -93,12 +96,18 @@ TEST_F(ScrollFormTest, ScrollInViewAndBothBars) {
   TRect cr = f->ClientRect();
   EXPECT_EQ(Far->Top() + Far->Height(), cr.Height());  // its bottom edge at the client's bottom
   EXPECT_EQ(GetScrollPos(h, SB_VERT), f->ScrollPos().Y);
-  f->ScrollInView(wide);
+  f->ScrollInView(wide);  // above the view now: it comes down into it too
   EXPECT_EQ(wide->Left() + wide->Width(), cr.Width());
+  EXPECT_EQ(wide->Top(), 0);
   EXPECT_EQ(GetScrollPos(h, SB_HORZ), f->ScrollPos().X);
   SendMessage(h, WM_HSCROLL, SB_LEFT, 0);
   EXPECT_EQ(f->ScrollPos().X, 0);
   EXPECT_EQ(wide->Left(), 400);
+  Pump();
+  TBitmap32 pic;
+  kxwin::ComposeWindow(h, pic);
+  std::filesystem::create_directories("/tmp/platform");
+  SavePNG(pic, "/tmp/platform/scroll_form.png");  // both bars, the vertical one a little down
 }
 
 // ----- scaling -----------------------------------------------------------------------------------
