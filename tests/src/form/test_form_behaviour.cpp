@@ -9,6 +9,7 @@
 #include "uKxFormSkinVar.h"
 #include "uKxMessages.h"
 #include "uKxSkinHelper.h"
+#include "uKxSkinNCCtrlBase.h"
 #include "uKxSkinRes.h"
 #include "win/System.h"
 
@@ -189,4 +190,50 @@ TEST_F(FormTest, ComponentAddedToAShownFormTakesOverItsFrame) {
   GetClientRect(f->Handle(), &cr);
   EXPECT_NE(cr.Width(), 396);
   EXPECT_EQ(TKxFormSkinHelperObj()->IndexOf(f), -1);
+}
+
+TEST_F(FormTest, TaskBarOptionsSetTheWindowStylesWhenShown) {
+  TSkinned mainForm = MakeSkinned();
+  Application->SetMainForm(mainForm.Form);
+  TSkinned own = MakeSkinned(bsSizeable, TRect{520, 100, 900, 400},
+                             [](TForm*, TKxSkinForm* k) { k->Options()->SetMinimizeToTaskbar(true); });
+  TSkinned tool = MakeSkinned(bsSizeable, TRect{520, 420, 900, 700},
+                              [](TForm*, TKxSkinForm* k) { k->Options()->SetHideInTaskbar(true); });
+  EXPECT_TRUE(GetWindowLongPtr(own.Handle, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  EXPECT_FALSE(GetWindowLongPtr(tool.Handle, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  EXPECT_TRUE(GetWindowLongPtr(tool.Handle, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  // The system menu style goes from every skinned form; the caption and border styles with the
+  // first frame painted.
+  for (HWND h : {mainForm.Handle, own.Handle, tool.Handle}) {
+    EXPECT_FALSE(GetWindowLongPtr(h, GWL_STYLE) & WS_SYSMENU);
+    EXPECT_FALSE(GetWindowLongPtr(h, GWL_STYLE) & (WS_BORDER | WS_DLGFRAME));
+  }
+  Application->SetMainForm(nullptr);
+}
+
+TEST_F(FormTest, CursorOwnedByACaptionControlIsLeftAlone) {
+  TSkinned s = MakeSkinned();
+  HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
+  SetCursor(hand);
+  gHookedCursor = true;
+  SendMessage(s.Handle, WM_SETCURSOR, WPARAM(s.Handle), MAKELPARAM(HTCAPTION, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), hand);
+  gHookedCursor = false;
+  SendMessage(s.Handle, WM_SETCURSOR, WPARAM(s.Handle), MAKELPARAM(HTCAPTION, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+}
+
+TEST_F(FormTest, EraseBackgroundPaintsOnlyWhenAskedTo) {
+  TSkinned s = MakeSkinned();
+  TBitmap32 target(50, 50);
+  target.Clear(0xFF000000u);
+  HDC dc = CreateBitmap32DC(&target);
+  EXPECT_EQ(SendMessage(s.Handle, WM_ERASEBKGND, WPARAM(dc), 0), 1);
+  EXPECT_EQ(target.Pixel(10, 10), 0xFF000000u);
+  s.Skin->SetEraseBackGround(true);
+  EXPECT_EQ(SendMessage(s.Handle, WM_ERASEBKGND, WPARAM(dc), 0), 1);
+  DeleteDC(dc);
+  // The colour background: client row 10 continues the gradient at window row 37.
+  EXPECT_EQ(target.Pixel(10, 10), s.Skin->GetBackgroundPicture()->Pixel(10, 10));
+  EXPECT_NE(target.Pixel(10, 10), 0xFF000000u);
 }
