@@ -232,3 +232,20 @@ TEST_F(TwoMonitorFormTest, MaximisedBoundsEqualTheWorkAreaOfTheFormsMonitor) {
   Settle();
   EXPECT_EQ(WindowRect(b.Handle), (TRect{0, 0, 1024, 738}));
 }
+
+TEST_F(FormTest, MaximisingWithoutTheSystemCommandDropsTheFrameToo) {
+  TSkinned s = MakeSkinned();
+  ShowWindow(s.Handle, SW_MAXIMIZE);
+  Settle();
+  RECT cr;
+  GetClientRect(s.Handle, &cr);
+  EXPECT_EQ(s.Skin->FramWidth(), 0);
+  EXPECT_EQ(cr.Width(), 1024);
+  EXPECT_EQ(cr.Height(), 738 - 27);
+  ShowWindow(s.Handle, SW_RESTORE);
+  Settle();
+  GetClientRect(s.Handle, &cr);
+  EXPECT_EQ(s.Skin->FramWidth(), 2);
+  EXPECT_EQ(cr.Width(), 396);
+  EXPECT_EQ(cr.Height(), 271);
+}
