@@ -117,7 +117,8 @@ class TKxURLButton : public TKxSkinLabel {
   void MouseEnter() override;
   void MouseLeave() override;
 
- private:
   bool FMouseIn = false;
+
+ private:
   std::unique_ptr<TFont> FFontHot;
 };
