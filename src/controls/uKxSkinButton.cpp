@@ -4,6 +4,7 @@
 
 #include "uKxComm.h"
 #include "uKxGR32Lib.h"
+#include "vcl/Menus.h"
 #include "vcl/TypInfo.h"
 #include "win/TextDraw.h"
 
@@ -31,6 +32,7 @@ TClass TKxSkinImageButton::StaticClass() {
   using T = TKxSkinImageButton;
   static const TClass c = TClassBuilder<T>("TKxSkinImageButton", TKxSkinCustomButton::StaticClass())
                               .Component()
+                              .Reference("DropdownMenu", &TPopupMenu::StaticClass, &T::DropdownMenu, &T::SetDropdownMenu)
                               .Bool("Streach", &T::Streach, &T::SetStreach, false)
                               .Object("Pictures", &TPngPictures::StaticClass, &T::Pictures)
                               .Bool("LayerMode", &T::LayerMode, &T::SetLayerMode, false)
@@ -50,6 +52,7 @@ TClass TKxSkinButton::StaticClass() {
   using T = TKxSkinButton;
   static const TClass c = TClassBuilder<T>("TKxSkinButton", TKxSkinCustomButton::StaticClass())
                               .Component()
+                              .Reference("DropdownMenu", &TPopupMenu::StaticClass, &T::DropdownMenu, &T::SetDropdownMenu)
                               .Object("Pictures", &TPngPictures::StaticClass, &T::Pictures)
                               .Bool("CaptionVisible", &T::CaptionVisible, &T::SetCaptionVisible, true)
                               .Bool("LayerMode", &T::LayerMode, &T::SetLayerMode, false)
@@ -102,6 +105,7 @@ TClass TKxSkinToolButton::StaticClass() {
   using T = TKxSkinToolButton;
   static const TClass c = TClassBuilder<T>("TKxSkinToolButton", TKxSkinCustomButton::StaticClass())
                               .Component()
+                              .Reference("DropdownMenu", &TPopupMenu::StaticClass, &T::DropdownMenu, &T::SetDropdownMenu)
                               .Object("Pictures", &TPngPictures::StaticClass, &T::Pictures)
                               .Bool("LayerMode", &T::LayerMode, &T::SetLayerMode, false)
                               .Object("Layers", &TPngPictures::StaticClass, &T::Layers)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "uKxComm.h"
+#include "vcl/Menus.h"
 #include "vcl/TypInfo.h"
 #include "win/TextDraw.h"
 
@@ -34,6 +35,7 @@ TClass TKxSkinColorButton::StaticClass() {
           .Int("Alpha", &T::Alpha, &T::SetAlpha, 255, 0, 255)
           .Bool("CaptionVisible", &T::CaptionVisible, &T::SetCaptionVisible, true)
           .Object("CaptionOffset", &TKxBtnItemOffset::StaticClass, &T::CaptionOffset)
+          .Reference("DropdownMenu", &TPopupMenu::StaticClass, &T::DropdownMenu, &T::SetDropdownMenu)
           .Object("ImageOffset", &TKxBtnItemOffset::StaticClass, &T::ImageOffset)
           .Str("Image", &T::Image, &T::SetImage, "")
           .Str("HotImage", &T::HotImage, &T::SetHotImage, "")

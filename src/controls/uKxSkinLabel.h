@@ -43,6 +43,7 @@ class TKxSkinCustomLabel : public TKxSkinCustomPanel {
 
   // Sizes the label to its caption on one line (with AutoSize on and no rounded background).
   void AdjustBounds();
+  int AlphaDefault() const override { return 0; }
   void Loaded() override;
 
  protected:

@@ -148,9 +148,17 @@ std::vector<TKxGradientBand> KxGradientBands(int Length, int GradientSize, TGrad
 
 TClass TKxSkinCustomPanel::StaticClass() {
   using T = TKxSkinCustomPanel;
-  static const TClass c =
-      TClassBuilder<T>("TKxSkinCustomPanel", TKxSkinCustomControl::StaticClass())
-          .Int("Alpha", &T::Alpha, &T::SetAlpha, 192, 0, 255)
+  static const TClass c = [] {
+    TClassBuilder<T> b("TKxSkinCustomPanel", TKxSkinCustomControl::StaticClass());
+    b.Int("Alpha", &T::Alpha, &T::SetAlpha, 192, 0, 255);
+    // Descendants start with another opacity (the label and the border panel with 0): the
+    // predicate alone decides whether the value is stored.
+    b.Info()->Props.back().HasDefault = false;
+    b.Info()->Props.back().Stored = [](TObject* o) {
+      auto* p = static_cast<T*>(o);
+      return p->Alpha() != p->AlphaDefault();
+    };
+    return b
           .Int("BorderAlpha", &T::BorderAlpha, &T::SetBorderAlpha, 255, 0, 255)
           .Set("BorderSides", &TSideInfo, &T::BorderSides, &T::SetBorderSides, 0xF)
           .Color("BorderColor", &T::BorderColor, &T::SetBorderColor, 14273466)
@@ -168,6 +176,7 @@ TClass TKxSkinCustomPanel::StaticClass() {
           .Color("GradientEndColor", &T::GradientEndColor, &T::SetGradientEndColor, 16644339)
           .Bool("DoubleBorder", &T::DoubleBorder, &T::SetDoubleBorder, true)
           .Build();
+  }();
   return c;
 }
 

@@ -106,6 +106,9 @@ class TKxSkinCustomPanel : public TKxSkinCustomControl {
   TGradientDirection GradientDirection() const { return FGradientDirection; }
   void SetGradientDirection(TGradientDirection Value);
 
+  // The opacity a new control of this class starts with (not stored when unchanged).
+  virtual int AlphaDefault() const { return 192; }
+
   // After the fill and caption, at run time and only while Alpha < 255.
   TKxCustomDrawEvent OnCustomDraw;
 
@@ -169,6 +172,7 @@ class TKxSkinBorderPanel : public TKxSkinPanel {
   void UpdateFrame(bool ViaMouse, bool InFocus);
   // Whether the hot frame shows now.
   bool HotFrameShown();
+  int AlphaDefault() const override { return 0; }
 
  protected:
   void DrawBody(TBitmap32* Buffer) override;
