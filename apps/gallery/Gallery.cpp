@@ -7,7 +7,9 @@
 
 #include "gfx/Polygons.h"
 #include "uKxFormSkinVar.h"
+#include "uKxSkinButton.h"
 #include "uKxSkinForm.h"
+#include "uKxSkinLabel.h"
 #include "uKxSkinNCButton.h"
 #include "uKxSkinRes.h"
 #include "uKxSkinResManager.h"
@@ -88,20 +90,21 @@ TGallery::TGallery() {
   FSkin->SetSkinRes(FTheme);
   AddThemeButton();
 
-  FStatus = new TLabel(FMain);
+  FStatus = new TKxSkinLabel(FMain);
   FStatus->SetParent(FMain);
-  FStatus->SetLeft(kNavWidth + 8);
+  FStatus->SetLeft(kNavWidth + 16);
   FStatus->SetTop(FMain->ClientHeight() - 22);
   FStatus->SetAnchors({akLeft, akBottom});
-  FStatus->SetTransparent(true);
 
   const TRect area(kNavWidth, 8, FMain->ClientWidth() - 8, FMain->ClientHeight() - 28);
   int y = 16;
   for (std::size_t i = 0; i < FPages.size(); ++i) {
-    auto* b = new TButton(FMain);
+    auto* b = new TKxSkinButton(FMain);
     b->SetParent(FMain);
     b->SetBounds(12, y, kNavWidth - 24, 30);
     b->SetCaption(FPages[i].Name);
+    b->SetGroupIndex(1);  // the page shown is the button held down
+    b->SetDown(i == 0);
     b->OnClick = [this, i](TObject*) { ShowPage(int(i)); };
     FNavButtons.push_back(b);
     y += 36;
@@ -125,6 +128,7 @@ void TGallery::ShowPage(int index) {
   if (FPageIndex >= 0)
     for (TControl* c : FPageControls[FPageIndex]) c->SetVisible(false);
   FPageIndex = index;
+  FNavButtons[index]->SetDown(true);
   for (TControl* c : FPageControls[index]) c->SetVisible(true);
   SetStatus(FPages[index].Name);
 }

@@ -14,6 +14,8 @@
 
 class TKxSkinForm;
 class TKxSkinRes;
+class TKxSkinButton;
+class TKxSkinLabel;
 class TGallery;
 
 // One picture of the headless run: Prepare puts the gallery into the state to show (it may
@@ -67,10 +69,10 @@ class TGallery {
   void AddThemeButton();
   void NextTheme();
 
-  TLabel* FStatus = nullptr;
+  TKxSkinLabel* FStatus = nullptr;
   int FThemeIndex = 0;
   std::vector<TGalleryPage> FPages;
   std::vector<std::vector<TControl*>> FPageControls;
-  std::vector<TButton*> FNavButtons;
+  std::vector<TKxSkinButton*> FNavButtons;
   int FPageIndex = -1;
 };

@@ -6,7 +6,11 @@
 #include <string>
 
 #include "Gallery.h"
+#include "GalleryStates.h"
 #include "uKxFormSkinVar.h"
+#include "uKxSkinButton.h"
+#include "uKxSkinCheckBox.h"
+#include "uKxSkinLabel.h"
 #include "uKxSkinForm.h"
 #include "uKxSkinRes.h"
 
@@ -64,11 +68,10 @@ class TBorderStyles {
       f->SetCaption(std::string("Border style ") + styles[i].second);
       f->SetBounds(40 + int(i % 3) * 330, 60 + int(i / 3) * 250, 310, 220);
       SkinForm(f);
-      auto* label = new TLabel(f);
+      auto* label = new TKxSkinLabel(f);
       label->SetParent(f);
       label->SetLeft(16);
       label->SetTop(16);
-      label->SetTransparent(true);
       label->SetCaption(styles[i].second);
       f->Show();
       FForms[i] = f;
@@ -83,14 +86,21 @@ class TBorderStyles {
   std::array<TForm*, 6> FForms{};
 };
 
+}  // namespace
+
+void GalleryUseLeafPicture(TGallery& g) { UsePicture(g, mfsBlur, "Default", "skin_bk_leaf.jpg"); }
+void GalleryUseDefaultTheme(TGallery& g) { ResetTheme(g); }
+
+namespace {
+
 TBorderStyles& BorderStyles() {
   static TBorderStyles b;
   return b;
 }
 
-TButton* AddButton(TWinControl* form, int x, int y, int w, const std::string& caption,
-                   std::function<void()> action) {
-  auto* b = new TButton(form);
+TKxSkinButton* AddButton(TWinControl* form, int x, int y, int w, const std::string& caption,
+                         std::function<void()> action) {
+  auto* b = new TKxSkinButton(form);
   b->SetParent(form);
   b->SetBounds(x, y, w, 28);
   b->SetCaption(caption);
@@ -98,12 +108,11 @@ TButton* AddButton(TWinControl* form, int x, int y, int w, const std::string& ca
   return b;
 }
 
-TLabel* AddHeading(TWinControl* form, int x, int y, const std::string& text) {
-  auto* l = new TLabel(form);
+TKxSkinLabel* AddHeading(TWinControl* form, int x, int y, const std::string& text) {
+  auto* l = new TKxSkinLabel(form);
   l->SetParent(form);
   l->SetLeft(x);
   l->SetTop(y);
-  l->SetTransparent(true);
   l->Font()->SetStyle({fsBold});
   l->SetCaption(text);
   return l;
@@ -133,18 +142,18 @@ void Build(TGallery& g, TWinControl* form, const TRect& area) {
   y += 48;
   AddHeading(form, x, y, "Frame");
   y += 24;
-  auto* round = new TCheckBox(form);
+  auto* round = new TKxSkinCheckBox(form);
   round->SetParent(form);
-  round->SetBounds(x, y, 150, 22);
+  round->SetBounds(x, y + 3, 150, 17);
   round->SetCaption("Rounded corners");
   round->SetChecked(true);
   round->OnClick = [&g, round](TObject*) {
     g.Skin()->SetRoundWindow(round->Checked());
     g.Skin()->Repaint();
   };
-  auto* grad = new TCheckBox(form);
+  auto* grad = new TKxSkinCheckBox(form);
   grad->SetParent(form);
-  grad->SetBounds(x + 160, y, 150, 22);
+  grad->SetBounds(x + 160, y + 3, 150, 17);
   grad->SetCaption("Title gradient");
   grad->SetChecked(true);
   grad->OnClick = [&g, grad](TObject*) {
@@ -174,7 +183,7 @@ void Hover(TGallery& g, kxhost::THeadlessHost& host, int fromRight) {
 void MoveAway(TGallery& g, kxhost::THeadlessHost& host) {
   TRect r;
   GetWindowRect(g.MainForm()->Handle(), &r);
-  host.MouseMove(r.Left + 400, r.Top + 300);
+  host.MouseMove(r.Left + 760, r.Top + 560);  // an empty part of the client area
   host.Wait(300);
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "uKxComm.h"
 #include "uKxFormSkinVar.h"
 #include "uKxMessages.h"
+#include "uKxSkinCtrls.h"
 #include "uKxSkinForm_Util.h"
 #include "uKxSkinHelper.h"
 #include "uKxSkinNCCtrlBase.h"
@@ -68,7 +70,37 @@ TClass TKxSkinForm::StaticClass() {
   return c;
 }
 
+namespace {
+
+// Transparent controls placed straight on a skinned form copy their background from the form's
+// background buffer. The colour buffer starts at the client's top-left, the picture buffer at the
+// window's, so the picture is offset by where the client area sits in the window.
+void EnsureSkinFormPictureSource() {
+  static const int id = RegisterParentPictureSource(ppsSkinForm, [](TWinControl* Parent, TKxParentPicture& Out) {
+    auto* form = dynamic_cast<TCustomForm*>(Parent);
+    if (!form || !form->HandleAllocated()) return false;
+    PFormSkinHelperData rec = TKxFormSkinHelperObj()->Get(form);
+    if (!rec || !rec->KxSkinObj) return false;
+    TBitmap32* pic = rec->KxSkinObj->GetBackgroundPicture();
+    if (!pic || pic->Empty()) return false;
+    Out.Picture = pic;
+    Out.ClientOffset = TPoint{0, 0};
+    if (rec->KxSkinObj->Style() == ssPicture) {
+      TRect wr;
+      GetWindowRect(form->Handle(), &wr);
+      TPoint origin{0, 0};
+      ClientToScreen(form->Handle(), &origin);
+      Out.ClientOffset = TPoint{origin.X - wr.Left, origin.Y - wr.Top};
+    }
+    return true;
+  });
+  (void)id;
+}
+
+}  // namespace
+
 TKxSkinForm::TKxSkinForm(TComponent* AOwner) : TKxHookWindowProc(AOwner) {
+  EnsureSkinFormPictureSource();
   FOptions = std::make_unique<TKxSkinFormOptions>();
   FColorBgBitmap = std::make_unique<TBitmap32>();
   FColorBkGraphic = std::make_unique<TBitmap32>();
@@ -286,9 +318,11 @@ void TKxSkinForm::DoChanged(bool) {
     if (Tag() != 99999) ResetGKxFormStyle();
     TKxWinControlHelper* reg = TKxWinControlHelperObj();
     for (int i = 0; i < reg->Count(); ++i) {
-      TWinControl* c = reg->Items(i);
-      if (c && c->HandleAllocated())
-        RedrawWindow(c->WindowHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+      // Skinned controls repaint their frame and refill their buffer, background included.
+      auto* c = dynamic_cast<TKxSkinCustomControl*>(reg->Items(i));
+      if (!c || !c->HandleAllocated()) continue;
+      c->InvalidateNC();
+      c->Invalidate();
     }
   } catch (...) {
     if (Changed) Changed(this);
