@@ -125,14 +125,14 @@ void Build(TGallery& g, TWinControl* form, const TRect& area) {
   y += 24;
   AddButton(form, x, y, 150, "Colour style", [&g] { UseColours(g); });
   AddButton(form, x + 160, y, 150, "Picture: blurred",
-            [&g] { UsePicture(g, mfsBlur, "Default", "skin_bk_leaf.jpg"); });
+            [&g] { UsePicture(g, mfsBlur, "Custom", "skin_bk_leaf_small.jpg"); });
   AddButton(form, x + 320, y, 150, "Picture: tiled",
-            [&g] { UsePicture(g, mfsTile, "Default", "skin_bk_leaf.jpg"); });
+            [&g] { UsePicture(g, mfsTile, "Custom", "skin_bk_leaf_small.jpg"); });
   y += 36;
   AddButton(form, x, y, 150, "Picture: stretched",
             [&g] { UsePicture(g, mfsStretch, "Custom", "skin_bk_dusk.jpg"); });
   AddButton(form, x + 160, y, 150, "Picture: nine-block",
-            [&g] { UsePicture(g, mfs9Block, "Default", "skin_bk_leaf.jpg"); });
+            [&g] { UsePicture(g, mfs9Block, "Custom", "skin_bk_leaf_small.jpg"); });
   y += 48;
   AddHeading(form, x, y, "Hue, saturation and brightness");
   y += 24;
@@ -223,10 +223,10 @@ std::vector<TGalleryShot> Shots() {
     const char* Folder;
     const char* Picture;
   };
-  static const TPic pics[] = {{"form-picture-blur.png", mfsBlur, "Default", "skin_bk_leaf.jpg"},
-                              {"form-picture-tile.png", mfsTile, "Default", "skin_bk_leaf.jpg"},
+  static const TPic pics[] = {{"form-picture-blur.png", mfsBlur, "Custom", "skin_bk_leaf_small.jpg"},
+                              {"form-picture-tile.png", mfsTile, "Custom", "skin_bk_leaf_small.jpg"},
                               {"form-picture-stretch.png", mfsStretch, "Custom", "skin_bk_dusk.jpg"},
-                              {"form-picture-9block.png", mfs9Block, "Default", "skin_bk_leaf.jpg"}};
+                              {"form-picture-9block.png", mfs9Block, "Custom", "skin_bk_leaf_small.jpg"}};
   for (const TPic& p : pics)
     s.push_back({p.File,
                  [&p](TGallery& g, kxhost::THeadlessHost& h) {

@@ -191,6 +191,9 @@ bool WriteBackgrounds(const std::string& folder) {
     TBitmap32 b;
     DrawLeafBackground(b, 1280, 800);
     SaveJPEG(b, (std::filesystem::path(folder) / "skin_bk_leaf.jpg").string(), 90);
+    // A small one, for the fills that show the picture's size (tiled, faded at its edges).
+    DrawLeafBackground(b, 480, 300);
+    SaveJPEG(b, (std::filesystem::path(folder) / "skin_bk_leaf_small.jpg").string(), 90);
     DrawDuskBackground(b, 1280, 800);
     SaveJPEG(b, (std::filesystem::path(folder) / "skin_bk_dusk.jpg").string(), 90);
     return true;

@@ -11,7 +11,8 @@ namespace skinart {
 void DrawLeafBackground(TBitmap32& out, int width, int height);
 // Layered hills under a warm evening sky ("skin_bk_dusk.jpg").
 void DrawDuskBackground(TBitmap32& out, int width, int height);
-// Writes both pictures as JPEG files into `folder`; returns false when one cannot be written.
+// Writes the pictures (skin_bk_leaf.jpg, skin_bk_leaf_small.jpg at 480 x 300, skin_bk_dusk.jpg)
+// as JPEG files into `folder`; returns false when one cannot be written.
 bool WriteBackgrounds(const std::string& folder);
 
 }  // namespace skinart
