@@ -38,5 +38,8 @@ T* Place(TWinControl* parent, const TRect& area, int x, int y, int w, int h, con
 
 // Switches the main form to the leaf picture (blurred fill) for a picture, and back.
 class TGallery;
+struct TGalleryShot;
 void GalleryUseLeafPicture(TGallery& g);
 void GalleryUseDefaultTheme(TGallery& g);
+// A picture of the page over the leaf picture instead of the colour background.
+TGalleryShot GalleryPictureShot(const std::string& file);

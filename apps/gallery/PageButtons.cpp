@@ -78,15 +78,7 @@ void Build(TGallery& g, TWinControl* form, const TRect& area) {
 }
 
 std::vector<TGalleryShot> Shots() {
-  return {{"buttons-picture.png",
-           [](TGallery& g, kxhost::THeadlessHost& h) {
-             GalleryUseLeafPicture(g);
-             h.Wait(300);
-           },
-           [](TGallery& g, kxhost::THeadlessHost& h) {
-             GalleryUseDefaultTheme(g);
-             h.Wait(300);
-           }}};
+  return {GalleryPictureShot("buttons-picture.png")};
 }
 
 const bool kRegistered = RegisterGalleryPage({"Buttons", 10, Build, Shots()});

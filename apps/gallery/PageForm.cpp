@@ -91,6 +91,18 @@ class TBorderStyles {
 void GalleryUseLeafPicture(TGallery& g) { UsePicture(g, mfsBlur, "Default", "skin_bk_leaf.jpg"); }
 void GalleryUseDefaultTheme(TGallery& g) { ResetTheme(g); }
 
+TGalleryShot GalleryPictureShot(const std::string& file) {
+  return {file,
+          [](TGallery& g, kxhost::THeadlessHost& h) {
+            GalleryUseLeafPicture(g);
+            h.Wait(300);
+          },
+          [](TGallery& g, kxhost::THeadlessHost& h) {
+            GalleryUseDefaultTheme(g);
+            h.Wait(300);
+          }};
+}
+
 namespace {
 
 TBorderStyles& BorderStyles() {

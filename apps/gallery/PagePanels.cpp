@@ -125,15 +125,7 @@ void Build(TGallery& g, TWinControl* form, const TRect& area) {
 }
 
 std::vector<TGalleryShot> Shots() {
-  return {{"panels-picture.png",
-           [](TGallery& g, kxhost::THeadlessHost& h) {
-             GalleryUseLeafPicture(g);
-             h.Wait(300);
-           },
-           [](TGallery& g, kxhost::THeadlessHost& h) {
-             GalleryUseDefaultTheme(g);
-             h.Wait(300);
-           }}};
+  return {GalleryPictureShot("panels-picture.png")};
 }
 
 const bool kRegistered = RegisterGalleryPage({"Panels and labels", 20, Build, Shots()});

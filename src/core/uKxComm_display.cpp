@@ -5,6 +5,7 @@
 
 #include "gfx/Polygons.h"
 #include "uKxComm.h"
+#include "uKxComm_dc.h"
 #include "uKxImageScope.h"
 #include "vcl/Canvas.h"
 #include "vcl/Controls.h"
@@ -15,17 +16,7 @@
 
 namespace {
 
-class TBitmapDC {
- public:
-  explicit TBitmapDC(TBitmap32* Bmp) : FDC(CreateBitmap32DC(Bmp)) {}
-  ~TBitmapDC() { DeleteDC(FDC); }
-  TBitmapDC(const TBitmapDC&) = delete;
-  TBitmapDC& operator=(const TBitmapDC&) = delete;
-  HDC Handle() const { return FDC; }
-
- private:
-  HDC FDC;
-};
+using kxcomm::TBitmapDC;
 
 constexpr double kPi = 3.14159265358979323846;
 

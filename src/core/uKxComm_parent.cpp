@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "uKxComm.h"
+#include "uKxComm_dc.h"
 #include "uKxImageScope.h"
 #include "vcl/Canvas.h"
 #include "vcl/Controls.h"
@@ -85,17 +86,7 @@ class TSavedDC {
   int FSaved;
 };
 
-class TBitmapDC {
- public:
-  explicit TBitmapDC(TBitmap32* Bmp) : FDC(CreateBitmap32DC(Bmp)) {}
-  ~TBitmapDC() { DeleteDC(FDC); }
-  TBitmapDC(const TBitmapDC&) = delete;
-  TBitmapDC& operator=(const TBitmapDC&) = delete;
-  HDC Handle() const { return FDC; }
-
- private:
-  HDC FDC;
-};
+using kxcomm::TBitmapDC;
 
 // The window painting of a window control without its windowless children.
 struct TWinControlPaintAccess : TWinControl {

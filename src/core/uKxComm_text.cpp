@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "uKxComm.h"
+#include "uKxComm_dc.h"
 #include "uKxImageScope.h"
 #include "vcl/Canvas.h"
 #include "vcl/Graphics.h"
@@ -12,18 +13,7 @@
 
 namespace {
 
-// A memory DC onto a bitmap, released with the scope.
-class TBitmapDC {
- public:
-  explicit TBitmapDC(TBitmap32* Bmp) : FDC(CreateBitmap32DC(Bmp)) {}
-  ~TBitmapDC() { DeleteDC(FDC); }
-  TBitmapDC(const TBitmapDC&) = delete;
-  TBitmapDC& operator=(const TBitmapDC&) = delete;
-  HDC Handle() const { return FDC; }
-
- private:
-  HDC FDC;
-};
+using kxcomm::TBitmapDC;
 
 // A font handle made from a component-library font and selected into a DC for a scope.
 class TSelectedFont {
