@@ -10,55 +10,21 @@
 #include "vcl/StdCtrls.h"
 #include "win/Desktop.h"
 #include "win/Windows.h"
+#include "plainform_fixture.h"
 
 namespace {
 
 constexpr TColor kFormColor = 0x30A050;  // green
 
-class ColorButtonTest : public ::testing::Test {
+class ColorButtonTest : public PlainFormTest {
  protected:
-  void SetUp() override {
-    kxwin::ResetWindowSystem();
-    Form = new TForm(nullptr);
-    Form->SetBorderStyle(bsNone);
-    Form->SetColor(kFormColor);
-    Form->SetBounds(100, 100, 300, 200);
-    Form->Show();
-    kxwin::PumpMessages();
-  }
-  void TearDown() override {
-    delete Form;
-    kxwin::PumpMessages();
-    kxwin::ResetWindowSystem();
-  }
-  template <class T>
-  T* Make(int X, int Y, int W, int H) {
-    T* c = new T(Form);
-    c->SetParent(Form);
-    c->SetBounds(X, Y, W, H);
-    kxwin::PumpMessages();
-    return c;
-  }
-  static TBitmap32& Painted(TKxSkinCustomControl* C) {
-    C->Invalidate();
-    kxwin::PumpMessages();
-    return *C->BackgroundPicture();
-  }
-  static void MoveOver(TControl* C, int X, int Y) {
-    const TPoint p = C->ClientToScreen(Point(X, Y));
-    kxwin::InjectMouseMove(p.X, p.Y);
-    kxwin::PumpMessages();
-  }
-  void MoveAway() {
-    kxwin::InjectMouseMove(Form->Left() + 290, Form->Top() + 190);
-    kxwin::PumpMessages();
-  }
+  ColorButtonTest() : PlainFormTest(kFormColor) {}
+  void MoveAway() { PlainFormTest::MoveAway(290, 190); }
   static void Press(TControl* C, int X, int Y, bool Down) {
     const TPoint p = C->ClientToScreen(Point(X, Y));
     kxwin::InjectMouseButton(kxwin::MouseButton::Left, Down, p.X, p.Y);
     kxwin::PumpMessages();
   }
-  TForm* Form = nullptr;
 };
 
 TEST_F(ColorButtonTest, FillOfEveryState) {

@@ -10,49 +10,15 @@
 #include "vcl/Forms.h"
 #include "win/Desktop.h"
 #include "win/Windows.h"
+#include "plainform_fixture.h"
 
 namespace {
 
 constexpr TColor kFormColor = 0xC8B4A0;
 
-class SkinButtonTest : public ::testing::Test {
+class SkinButtonTest : public PlainFormTest {
  protected:
-  void SetUp() override {
-    kxwin::ResetWindowSystem();
-    Form = new TForm(nullptr);
-    Form->SetBorderStyle(bsNone);
-    Form->SetColor(kFormColor);
-    Form->SetBounds(100, 100, 300, 200);
-    Form->Show();
-    kxwin::PumpMessages();
-  }
-  void TearDown() override {
-    delete Form;
-    kxwin::PumpMessages();
-    kxwin::ResetWindowSystem();
-  }
-  template <class T>
-  T* Make(int X, int Y, int W, int H) {
-    T* c = new T(Form);
-    c->SetParent(Form);
-    c->SetBounds(X, Y, W, H);
-    kxwin::PumpMessages();
-    return c;
-  }
-  static TBitmap32& Painted(TKxSkinCustomControl* C) {
-    C->Invalidate();
-    kxwin::PumpMessages();
-    return *C->BackgroundPicture();
-  }
-  static void MoveOver(TControl* C, int X, int Y) {
-    const TPoint p = C->ClientToScreen(Point(X, Y));
-    kxwin::InjectMouseMove(p.X, p.Y);
-    kxwin::PumpMessages();
-  }
-  void MoveAway() {
-    kxwin::InjectMouseMove(Form->Left() + 295, Form->Top() + 195);
-    kxwin::PumpMessages();
-  }
+  SkinButtonTest() : PlainFormTest(kFormColor) {}
   // Frame Index of Strip nine-block stretched over a W x H picture of the form colour.
   static TBitmap32 Stretched(TPngPictures* Strip, int Index, int W, int H) {
     TBitmap32 ref(W, H);
@@ -68,7 +34,6 @@ class SkinButtonTest : public ::testing::Test {
         if (A.Pixel(x, y) != B.Pixel(x, y)) return false;
     return true;
   }
-  TForm* Form = nullptr;
 };
 
 TEST_F(SkinButtonTest, SkinButtonShowsTheFrameOfEachState) {

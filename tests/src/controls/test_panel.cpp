@@ -11,48 +11,16 @@
 #include "vcl/StdCtrls.h"
 #include "win/Desktop.h"
 #include "win/Windows.h"
+#include "plainform_fixture.h"
 
 namespace {
 
 constexpr int kFormX = 100, kFormY = 100;
 constexpr TColor kFormColor = 0x2040C0;  // $00BBGGRR: a brick red
 
-class PanelTest : public ::testing::Test {
+class PanelTest : public PlainFormTest {
  protected:
-  void SetUp() override {
-    kxwin::ResetWindowSystem();
-    Form = new TForm(nullptr);
-    Form->SetBorderStyle(bsNone);
-    Form->SetColor(kFormColor);
-    Form->SetBounds(kFormX, kFormY, 300, 200);
-    Form->Show();
-    kxwin::PumpMessages();
-  }
-  void TearDown() override {
-    delete Form;
-    kxwin::PumpMessages();
-    kxwin::ResetWindowSystem();
-  }
-  template <class T>
-  T* Make(int X, int Y, int W, int H) {
-    T* c = new T(Form);
-    c->SetParent(Form);
-    c->SetBounds(X, Y, W, H);
-    kxwin::PumpMessages();
-    return c;
-  }
-  // The control's buffer after it repainted.
-  static TBitmap32& Painted(TKxSkinCustomControl* C) {
-    C->Invalidate();
-    kxwin::PumpMessages();
-    return *C->BackgroundPicture();
-  }
-  static void ClickAt(TControl* C, int X, int Y) {
-    const TPoint p = C->ClientToScreen(Point(X, Y));
-    kxwin::InjectClick(p.X, p.Y);
-    kxwin::PumpMessages();
-  }
-  TForm* Form = nullptr;
+  PanelTest() : PlainFormTest(kFormColor, kFormX, kFormY) {}
 };
 
 TColor32 Opaque(TColor c) { return Color32(c); }
