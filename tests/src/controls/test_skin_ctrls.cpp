@@ -3,6 +3,8 @@
 // registry and the layer control's background.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "host/Host.h"
 #include "skinctrl_fixture.h"
 #include "uKxMessages.h"
@@ -337,8 +339,13 @@ TEST_F(SkinCtrlTest, RegistryWindowStyleAndDefaults) {
   EXPECT_EQ(ctl->DragCursor(), crDrag);
   DWORD style = DWORD(GetWindowLong(ctl->Handle(), GWL_STYLE));
   EXPECT_EQ(style & (WS_CLIPCHILDREN | WS_CLIPSIBLINGS), DWORD(WS_CLIPCHILDREN | WS_CLIPSIBLINGS));
+  // The registry forgets the control: compare addresses only, the pointer is dead after delete.
+  const auto addr = reinterpret_cast<std::uintptr_t>(ctl);
+  const int registered = TKxWinControlHelperObj()->Count();
   delete ctl;
-  EXPECT_EQ(TKxWinControlHelperObj()->IndexOf(ctl), -1);
+  EXPECT_EQ(TKxWinControlHelperObj()->Count(), registered - 1);
+  for (int i = 0; i < TKxWinControlHelperObj()->Count(); ++i)
+    EXPECT_NE(reinterpret_cast<std::uintptr_t>(TKxWinControlHelperObj()->Items(i)), addr);
 
   // Enabled and text changes repaint; the visible change is reported.
   auto* other = Make<TTestSkinCtrl>(f, f, Rect(10, 10, 50, 50));
