@@ -136,8 +136,10 @@ TKxSkinForm::TKxSkinForm(TComponent* AOwner) : TKxHookWindowProc(AOwner) {
 
 TKxSkinForm::~TKxSkinForm() {
   // Freed with its form: the form's window and control parts are gone already, only the
-  // registrations are left to undo.
-  bool formGoing = Owner() && Owner()->ComponentState().Contains(csDestroying);
+  // registrations are left to undo. The form marks its components as going before it frees
+  // them (and takes them off its list, so Owner() is nil by then).
+  bool formGoing = ComponentState().Contains(csDestroying) ||
+                   (Owner() && Owner()->ComponentState().Contains(csDestroying));
   HWND h = formGoing ? nullptr : FormHandle();
   if (FBgDefBrush) {
     // The class background brush is shared by every window of the class: hand the class its
