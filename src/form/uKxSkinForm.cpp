@@ -274,25 +274,8 @@ void TKxSkinForm::SetRes(TKxSkinRes* Value) {
   UseMainSkin();
 }
 
-void TKxSkinForm::SetImageBorder(TKxFormLayerBorder* Value) {
-  FImageBorder = Value;
-  TForm* f = DestForm();
-  if (FActive && FImageBorder && f && f->Visible() && !FShadowEnabled) BorderShow();
-}
-
-void TKxSkinForm::SetMainMenu(TKxSkinMainMenu* Value) {
-  // The caption menu bar settings are copied into the owned object once that object exists.
-  (void)Value;
-}
-
 void TKxSkinForm::SetOptions(TKxSkinFormOptions* Value) {
   if (Value && Value != FOptions.get()) FOptions->Assign(Value);
-}
-
-void TKxSkinForm::SetShadowEnabled(bool Value) {
-  if (Value == FShadowEnabled) return;
-  FShadowEnabled = Value;
-  UpdateFormShadow(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -979,20 +962,3 @@ bool TKxSkinForm::MainWindowHook(TMessage& Message) {
   }
   return false;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Layered border, drop shadow and caption menu bar: those components are not part of this unit
-// yet (ImageBorder and MainMenu stay nil, the shadow is never created), so each call is a no-op
-// for nil and keeps one place where they will be driven from.
-// ---------------------------------------------------------------------------------------------
-
-void TKxSkinForm::BorderMove() {}
-void TKxSkinForm::BorderShow() {}
-void TKxSkinForm::BorderHide() {}
-void TKxSkinForm::BorderMinimize() {}
-void TKxSkinForm::BorderRestore() {}
-void TKxSkinForm::BorderRealign() {}
-void TKxSkinForm::UpdateFormShadow(bool) {}
-void TKxSkinForm::MenuBarClickQueued() {}
-void TKxSkinForm::MenuBarClosed() {}
-void TKxSkinForm::CreateMainMenu() {}
