@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ColorMath.h"
 #include "gfx/Color32.h"
 #include "gfx/Polygons.h"
 
@@ -27,21 +28,39 @@ inline TColor32 Lerp(TColor32 a, TColor32 b, float t) {
 
 }  // namespace
 
-void TSolidFiller::FillLine(TColor32* dst, int, int, int length, const std::uint8_t* coverage, TCombineMode mode) {
+void TSolidFiller::FillLine(TColor32* dst, int, int, int length, const std::uint8_t* coverage, TCombineMode) {
+  // Both combine modes are source-over of the colour with its alpha scaled by the coverage.
   const TColor32 c = Color;
-  const bool opaque = AlphaComponent(c) == 255;
+  const std::uint32_t alpha = c >> 24;
+  if (alpha == 0) return;
+  const bool opaque = alpha == 255;
   for (int i = 0; i < length;) {
     const int a = coverage[i];
-    if (a == 255 && opaque) {
-      // Fully covered stretch of an opaque colour: a plain copy.
-      int j = i + 1;
-      while (j < length && coverage[j] == 255) ++j;
-      std::fill(dst + i, dst + j, c);
-      i = j;
+    if (a == 0) {
+      ++i;
       continue;
     }
-    if (a != 0) dst[i] = Composite(c, dst[i], a, mode);
-    ++i;
+    // A stretch of equal coverage shares one scaled colour.
+    int j = i + 1;
+    while (j < length && coverage[j] == a) ++j;
+    if (a == 255 && opaque) {
+      std::fill(dst + i, dst + j, c);
+    } else {
+      const TColor32 f = gfxmath::ScaleAlpha(c, std::uint32_t(a));
+      const std::uint32_t fa = f >> 24;
+      if (fa != 0)
+        for (int k = i; k < j; ++k) {
+          const TColor32 b = dst[k];
+          const std::uint32_t ba = b >> 24;
+          if (ba == 255)
+            dst[k] = gfxmath::OverOpaque(f, b, fa);
+          else if (ba == 0 || fa == 255)
+            dst[k] = f;
+          else
+            dst[k] = gfxmath::OverGeneral(f, b, fa, ba);
+        }
+    }
+    i = j;
   }
 }
 

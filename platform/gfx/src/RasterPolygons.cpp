@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "gfx/Color32.h"
 #include "gfx/Polygons.h"
@@ -24,9 +25,11 @@ struct DPoint {
   double x, y;
 };
 
+// An edge in the local coordinates of the region being swept (x >= 0, y >= 0).
 struct DEdge {
-  double x0, y0, x1, y1;  // y0 < y1
-  double dir;             // +1 downwards in the input, -1 upwards
+  float x0, y0, x1, y1;  // y0 < y1
+  float dxdy;            // x step per unit of y
+  float dir;             // +1 downwards in the input, -1 upwards
 };
 
 // Bound on the accumulation buffer of one band (cells of 4 bytes).
@@ -67,54 +70,69 @@ void ClampEdge(std::vector<DPoint>& out, DPoint a, DPoint b, double l, double t,
 inline bool Finite(const TFloatPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 // Accumulates one edge into the band rows [bandTop, bandTop + rows) of acc (stride cells per row).
-// Coordinates are local to the region (x >= 0, y >= 0); rowMin/rowMax track touched cells.
-void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, int rows, int* rowMin, int* rowMax) {
-  double yTop = std::max(e.y0, double(bandTop));
-  double yBot = std::min(e.y1, double(bandTop + rows));
-  if (yBot <= yTop) return;
-  double dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
-  int r0 = int(std::floor(yTop));
-  int r1 = int(std::ceil(yBot));
+// rowMin/rowMax track touched cells. Each row adds, for the cells the edge crosses, the
+// differences of C(i) = d / (hi - lo) * integral over s in [lo, hi] of clamp(i + 1 - s, 0, 1), the
+// share of the row's winding d to the right of the edge within cells up to i; a running sum along
+// the row then gives each pixel's integrated winding.
+inline void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, int rows, int* rowMin, int* rowMax) {
+  const float yTop = std::max(e.y0, float(bandTop));
+  const float yBot = std::min(e.y1, float(bandTop + rows));
+  if (!(yBot > yTop)) return;
+  const float dxdy = e.dxdy;
+  const int r0 = int(yTop);  // both are >= 0: truncation is floor
+  int r1 = int(yBot);
+  if (float(r1) < yBot) ++r1;
+  const int last = stride - 2;  // the rightmost cell an edge may touch (the region's right border)
+  float xa = e.x0 + (yTop - e.y0) * dxdy;
   for (int row = r0; row < r1; ++row) {
-    double ya = std::max(yTop, double(row));
-    double yb = std::min(yBot, double(row + 1));
-    if (yb <= ya) continue;
-    double xa = e.x0 + (ya - e.y0) * dxdy;
-    double xb = e.x0 + (yb - e.y0) * dxdy;
+    const float ya = std::max(yTop, float(row));
+    const float yb = std::min(yBot, float(row + 1));
+    const float xb = e.x0 + (yb - e.y0) * dxdy;
+    const float d = e.dir * (yb - ya);
     // Keep the edge inside the cells it spans despite rounding.
-    double lo = std::max(0.0, std::min(xa, xb));
-    double hi = std::max(0.0, std::max(xa, xb));
-    double d = e.dir * (yb - ya);
-    int local = row - bandTop;
+    float lo = std::max(0.0f, std::min(xa, xb));
+    float hi = std::max(0.0f, std::max(xa, xb));
+    xa = xb;
+    if (!(d != 0.0f)) continue;
+    const int local = row - bandTop;
     float* line = acc + std::size_t(local) * std::size_t(stride);
-    int i0 = int(std::floor(lo));
-    int i1 = int(std::floor(hi));
-    if (i1 > stride - 2) i1 = stride - 2;
-    if (i0 > i1) i0 = i1;
+    int i0 = int(lo);
+    int i1 = int(hi);
+    if (i1 > last) {
+      i1 = last;
+      hi = std::min(hi, float(last) + 1.0f);
+    }
+    if (i0 > i1) {
+      i0 = i1;
+      lo = std::min(lo, hi);
+    }
+    if (rowMin[local] > i0) rowMin[local] = i0;
     if (i0 == i1) {
       // Within one cell: the covered share to the right is 1 - (mean x - cell left).
-      double c = d * (double(i0) + 1.0 - 0.5 * (lo + hi));
-      line[i0] += float(c);
-      line[i0 + 1] += float(d - c);
-      rowMin[local] = std::min(rowMin[local], i0);
-      rowMax[local] = std::max(rowMax[local], i0 + 1);
-    } else {
-      // C(i) = d / (hi - lo) * integral over s in [lo, hi] of clamp(i + 1 - s, 0, 1): the cover of
-      // cell i after this edge; acc holds its differences.
-      double inv = d / (hi - lo);
-      double prev = 0.0;
-      for (int i = i0; i <= i1; ++i) {
-        double full = std::max(0.0, std::min(hi, double(i)) - lo);
-        double pl = std::max(lo, double(i)), ph = std::min(hi, double(i + 1));
-        double part = ph > pl ? ((double(i + 1) - pl) + (double(i + 1) - ph)) * 0.5 * (ph - pl) : 0.0;
-        double c = inv * (full + part);
-        line[i] += float(c - prev);
-        prev = c;
-      }
-      line[i1 + 1] += float(d - prev);
-      rowMin[local] = std::min(rowMin[local], i0);
-      rowMax[local] = std::max(rowMax[local], i1 + 1);
+      const float c = d * (float(i0) + 1.0f - 0.5f * (lo + hi));
+      line[i0] += c;
+      line[i0 + 1] += d - c;
+      if (rowMax[local] < i0 + 1) rowMax[local] = i0 + 1;
+      continue;
     }
+    const float ds = d / (hi - lo);
+    const float f0 = lo - float(i0);  // 0..1: where the edge enters the first cell
+    const float f1 = hi - float(i1);  // where it leaves the last one
+    const float c0 = 0.5f * ds * (1.0f - f0) * (1.0f - f0);  // C(i0)
+    const float tail = 0.5f * ds * f1 * f1;                   // d - C(i1)
+    line[i0] += c0;
+    if (i1 == i0 + 1) {
+      line[i1] += d - tail - c0;
+    } else {
+      // C(i) = ds (i - lo + 1/2) for the cells crossed completely.
+      const float c1 = ds * (1.5f - f0);
+      line[i0 + 1] += c1 - c0;
+      for (int i = i0 + 2; i < i1; ++i) line[i] += ds;
+      const float cLast = c1 + float(i1 - i0 - 2) * ds;  // C(i1 - 1)
+      line[i1] += d - tail - cLast;
+    }
+    line[i1 + 1] += tail;
+    if (rowMax[local] < i1 + 1) rowMax[local] = i1 + 1;
   }
 }
 
@@ -138,47 +156,66 @@ inline std::uint8_t CoverageByte(float sum, bool evenOdd) {
   return std::uint8_t(int(w * 255.0f + 0.5f));
 }
 
-void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMode mode, const TRect& clip,
-               const TCoverageSpanProc& span) {
-  if (clip.IsEmpty() || !span) return;
+inline void AddEdge(std::vector<DEdge>& edges, float ax, float ay, float bx, float by) {
+  if (ay == by) return;  // horizontal edges add nothing
+  DEdge e = ay < by ? DEdge{ax, ay, bx, by, 0.0f, 1.0f} : DEdge{bx, by, ax, ay, 0.0f, -1.0f};
+  e.dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
+  edges.push_back(e);
+}
+
+// Clamps every polygon to the clip rectangle and gathers its edges in buf.edges (pixel
+// coordinates); returns false when nothing can be covered. Polygons inside the rectangle (the
+// usual case) pass their edges on unchanged.
+bool GatherEdges(SweepBuffers& buf, const TArrayOfFloatPoint* points, std::size_t count, const TRect& clip,
+                 float& minX, float& maxX, float& minY, float& maxY) {
   const double L = clip.Left, T = clip.Top, R = clip.Right, B = clip.Bottom;
-
-  // Buffers are kept per thread between calls; the accumulator is all zero between uses (each
-  // row is cleared as it is read), so only a call that was interrupted needs a full clear. A
-  // span callback that rasterises again gets buffers of its own.
-  thread_local SweepBuffers shared;
-  thread_local bool busy = false;
-  SweepBuffers nested;
-  SweepBuffers& buf = busy ? nested : shared;
-  struct BusyGuard {
-    bool& flag;
-    bool saved;
-    ~BusyGuard() { flag = saved; }
-  } guard{busy, busy};
-  busy = true;
-
-  // Clamp every polygon to the clip rectangle and gather its edges.
+  const float fL = float(clip.Left), fT = float(clip.Top), fR = float(clip.Right), fB = float(clip.Bottom);
   std::vector<DEdge>& edges = buf.edges;
   std::vector<DPoint>& src = buf.src;
   std::vector<DPoint>& poly = buf.poly;
   edges.clear();
-  double minX = R, maxX = L, minY = B, maxY = T;
+  minX = fR, maxX = fL, minY = fB, maxY = fT;
   for (std::size_t pi = 0; pi < count; ++pi) {
     const TArrayOfFloatPoint& pts = points[pi];
+    const std::size_t n = pts.size();
+    if (n < 3) continue;
+    // Bounds; comparisons with NaN fail, so a polygon with a NaN point never counts as inside.
+    float bx0 = pts[0].X, bx1 = pts[0].X, by0 = pts[0].Y, by1 = pts[0].Y;
+    bool inside = true;
+    for (const auto& p : pts) {
+      if (!(p.X >= fL && p.X <= fR && p.Y >= fT && p.Y <= fB)) {
+        inside = false;
+        break;
+      }
+      bx0 = std::min(bx0, p.X);
+      bx1 = std::max(bx1, p.X);
+      by0 = std::min(by0, p.Y);
+      by1 = std::max(by1, p.Y);
+    }
+    if (inside) {
+      if (bx1 <= bx0 || by1 <= by0) continue;  // no area
+      minX = std::min(minX, bx0);
+      maxX = std::max(maxX, bx1);
+      minY = std::min(minY, by0);
+      maxY = std::max(maxY, by1);
+      for (std::size_t i = 0; i + 1 < n; ++i) AddEdge(edges, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y);
+      AddEdge(edges, pts[n - 1].X, pts[n - 1].Y, pts[0].X, pts[0].Y);
+      continue;
+    }
     src.clear();
-    double bx0 = R, bx1 = L, by0 = B, by1 = T;
+    double dx0 = R, dx1 = L, dy0 = B, dy1 = T;
     for (const auto& p : pts)
       if (Finite(p)) {
         src.push_back(DPoint{double(p.X), double(p.Y)});
-        bx0 = std::min(bx0, src.back().x);
-        bx1 = std::max(bx1, src.back().x);
-        by0 = std::min(by0, src.back().y);
-        by1 = std::max(by1, src.back().y);
+        dx0 = std::min(dx0, src.back().x);
+        dx1 = std::max(dx1, src.back().x);
+        dy0 = std::min(dy0, src.back().y);
+        dy1 = std::max(dy1, src.back().y);
       }
     if (src.size() < 3) continue;
     // A closed polygon winds zero times around every point outside its bounds: one that misses
     // the clip rectangle changes nothing there.
-    if (bx1 <= L || bx0 >= R || by1 <= T || by0 >= B) continue;
+    if (dx1 <= L || dx0 >= R || dy1 <= T || dy0 >= B) continue;
     poly.clear();
     for (std::size_t i = 0; i < src.size(); ++i) {
       ClampEdge(poly, src[i], src[(i + 1) % src.size()], L, T, R, B);
@@ -197,16 +234,43 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
     for (std::size_t i = 0; i < poly.size(); ++i) {
       const DPoint& a = poly[i];
       const DPoint& b = poly[(i + 1) % poly.size()];
-      if (a.y == b.y) continue;  // horizontal edges add nothing
-      DEdge e = a.y < b.y ? DEdge{a.x, a.y, b.x, b.y, 1.0} : DEdge{b.x, b.y, a.x, a.y, -1.0};
-      edges.push_back(e);
-      minX = std::min(minX, std::min(a.x, b.x));
-      maxX = std::max(maxX, std::max(a.x, b.x));
-      minY = std::min(minY, e.y0);
-      maxY = std::max(maxY, e.y1);
+      if (a.y == b.y) continue;
+      const float ax = float(a.x), ay = float(a.y), bx = float(b.x), by = float(b.y);
+      const std::size_t before = edges.size();
+      AddEdge(edges, ax, ay, bx, by);
+      if (edges.size() == before) continue;
+      minX = std::min(minX, std::min(ax, bx));
+      maxX = std::max(maxX, std::max(ax, bx));
+      minY = std::min(minY, std::min(ay, by));
+      maxY = std::max(maxY, std::max(ay, by));
     }
   }
-  if (edges.empty() || maxX <= minX || maxY <= minY) return;
+  return !edges.empty() && maxX > minX && maxY > minY;
+}
+
+// Sweeps the polygons and hands each run of covered pixels to span(x, y, length, coverage).
+template <class SpanSink>
+void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMode mode, const TRect& clip,
+               SpanSink& span) {
+  if (clip.IsEmpty()) return;
+
+  // Buffers are kept per thread between calls; the accumulator is all zero between uses (each
+  // row is cleared as it is read), so only a call that was interrupted needs a full clear. A
+  // span callback that rasterises again gets buffers of its own.
+  thread_local SweepBuffers shared;
+  thread_local bool busy = false;
+  SweepBuffers nested;
+  SweepBuffers& buf = busy ? nested : shared;
+  struct BusyGuard {
+    bool& flag;
+    bool saved;
+    ~BusyGuard() { flag = saved; }
+  } guard{busy, busy};
+  busy = true;
+
+  float minX, maxX, minY, maxY;
+  if (!GatherEdges(buf, points, count, clip, minX, maxX, minY, maxY)) return;
+  std::vector<DEdge>& edges = buf.edges;
 
   // The region of pixels that can be covered, and edges in its local coordinates.
   const int rx0 = std::max(clip.Left, int(std::floor(minX)));
@@ -214,18 +278,21 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
   const int ry0 = std::max(clip.Top, int(std::floor(minY)));
   const int ry1 = std::min(clip.Bottom, int(std::ceil(maxY)));
   if (rx1 <= rx0 || ry1 <= ry0) return;
+  const float ox = float(rx0), oy = float(ry0);
   for (auto& e : edges) {
-    e.x0 -= rx0;
-    e.x1 -= rx0;
-    e.y0 -= ry0;
-    e.y1 -= ry0;
+    e.x0 -= ox;
+    e.x1 -= ox;
+    e.y0 -= oy;
+    e.y1 -= oy;
   }
-  std::sort(edges.begin(), edges.end(), [](const DEdge& a, const DEdge& b) { return a.y0 < b.y0; });
 
   const int width = rx1 - rx0;
   const int height = ry1 - ry0;
   const int stride = width + 2;
   const int bandRows = int(std::clamp<std::size_t>(kMaxBandCells / std::size_t(stride), 1, kBandRows));
+  // One band needs no order; several visit the edges sorted by top.
+  if (height > bandRows)
+    std::sort(edges.begin(), edges.end(), [](const DEdge& a, const DEdge& b) { return a.y0 < b.y0; });
   std::vector<float>& acc = buf.acc;
   std::vector<std::uint8_t>& cover = buf.cover;
   const std::size_t cells = std::size_t(stride) * std::size_t(bandRows);
@@ -241,14 +308,17 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
   std::size_t firstEdge = 0;  // edges are sorted by top; a prefix that ended above is skipped
   for (int bandTop = 0; bandTop < height; bandTop += bandRows) {
     const int rows = std::min(bandRows, height - bandTop);
-    std::fill(rowMin.begin(), rowMin.end(), stride);
-    std::fill(rowMax.begin(), rowMax.end(), -1);
-    const double bandBottom = double(bandTop + rows);
-    while (firstEdge < edges.size() && edges[firstEdge].y1 <= bandTop) ++firstEdge;
+    std::fill(rowMin.begin(), rowMin.begin() + rows, stride);
+    std::fill(rowMax.begin(), rowMax.begin() + rows, -1);
+    const float bandBottom = float(bandTop + rows);
+    while (firstEdge < edges.size() && edges[firstEdge].y1 <= float(bandTop)) ++firstEdge;
     for (std::size_t k = firstEdge; k < edges.size(); ++k) {
       const DEdge& e = edges[k];
-      if (e.y0 >= bandBottom) break;
-      if (e.y1 <= bandTop) continue;
+      if (e.y0 >= bandBottom) {
+        if (height > bandRows) break;
+        continue;
+      }
+      if (e.y1 <= float(bandTop)) continue;
       AccumulateEdge(e, acc.data(), stride, bandTop, rows, rowMin.data(), rowMax.data());
     }
     for (int r = 0; r < rows; ++r) {
@@ -299,30 +369,49 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
   buf.dirty = false;
 }
 
-struct FillTarget {
+template <class Filler>
+struct FillSink {
   TBitmap32& bmp;
-  TCustomPolygonFiller& filler;
+  Filler& filler;
   TCombineMode mode;
   bool drawn;
+  void operator()(int x, int y, int length, const std::uint8_t* coverage) {
+    filler.FillLine(bmp.ScanLine(y) + x, x, y, length, coverage, mode);
+    drawn = true;
+  }
+};
+
+// A solid colour (the common case) is composited without going through the virtual call.
+struct SolidCall {
+  TSolidFiller& f;
+  void FillLine(TColor32* dst, int x, int y, int length, const std::uint8_t* coverage, TCombineMode mode) {
+    f.TSolidFiller::FillLine(dst, x, y, length, coverage, mode);
+  }
 };
 
 void Fill(TBitmap32& bmp, const TArrayOfFloatPoint* points, std::size_t count, TCustomPolygonFiller& filler,
           TPolyFillMode mode) {
   TRect clip;
   if (!IntersectRect(clip, bmp.ClipRect(), bmp.BoundsRect())) return;
-  FillTarget t{bmp, filler, bmp.CombineMode(), false};
-  FillTarget* tp = &t;  // one pointer: the callback needs no allocation
-  Rasterize(points, count, mode, clip, [tp](int x, int y, int length, const std::uint8_t* coverage) {
-    tp->filler.FillLine(tp->bmp.ScanLine(y) + x, x, y, length, coverage, tp->mode);
-    tp->drawn = true;
-  });
-  if (t.drawn) bmp.Changed();
+  bool drawn;
+  if (typeid(filler) == typeid(TSolidFiller)) {  // not a subclass that fills differently
+    SolidCall call{static_cast<TSolidFiller&>(filler)};
+    FillSink<SolidCall> sink{bmp, call, bmp.CombineMode(), false};
+    Rasterize(points, count, mode, clip, sink);
+    drawn = sink.drawn;
+  } else {
+    FillSink<TCustomPolygonFiller> sink{bmp, filler, bmp.CombineMode(), false};
+    Rasterize(points, count, mode, clip, sink);
+    drawn = sink.drawn;
+  }
+  if (drawn) bmp.Changed();
 }
 
 }  // namespace
 
 void RasterizePolyPolygon(const TArrayOfArrayOfFloatPoint& points, TPolyFillMode mode, const TRect& clip,
                           const TCoverageSpanProc& span) {
+  if (!span) return;
   Rasterize(points.data(), points.size(), mode, clip, span);
 }
 
