@@ -1,7 +1,9 @@
 // Rendering speed of the SVG engine compared in the same process with librsvg on the same documents:
 // the conformance cases and the icon documents in bench/data/icons, at 24, 48 and 256 pixels.
-// Documents are read once; each iteration renders every document of a group once. After the runs
-// the time per document and the ratio librsvg / ours are printed for each group and size.
+// Documents are read once; each iteration renders every document of a group once. Each benchmark
+// runs five times in random order (unless the command line says otherwise), so that a busy machine
+// slows both renderers alike; after the runs the median time per document and the ratio
+// librsvg / ours are printed for each group and size.
 #include <benchmark/benchmark.h>
 #include <librsvg/rsvg.h>
 
@@ -108,15 +110,24 @@ void BM_Rsvg(benchmark::State& state, int group) {
 // Keeps the time per document of every run so that the ratios can be printed at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> PerDoc;  // "kx/icons/24" -> ns per document
+  std::map<std::string, std::vector<double>> PerDoc;  // "kx/icons/24" -> ns per document, each run
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.error_occurred || r.iterations == 0) continue;
+      if (r.error_occurred || r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
       auto it = r.counters.find("items_per_second");
       if (it == r.counters.end() || it->second.value <= 0) continue;
-      PerDoc[r.benchmark_name()] = 1e9 / it->second.value;
+      PerDoc[r.run_name.str()].push_back(1e9 / it->second.value);
     }
+  }
+  // The median time per document of one benchmark, or a negative value when it did not run.
+  double Median(const std::string& name) const {
+    auto it = PerDoc.find(name);
+    if (it == PerDoc.end() || it->second.empty()) return -1;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   }
 };
 
@@ -128,17 +139,32 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("kx/" + name).c_str(), BM_Kx, gi)->Arg(24)->Arg(48)->Arg(256)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("rsvg/" + name).c_str(), BM_Rsvg, gi)->Arg(24)->Arg(48)->Arg(256)->Unit(benchmark::kMicrosecond);
   }
-  benchmark::Initialize(&argc, argv);
+  // Repetitions in random order unless the command line chooses.
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitionsGiven = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) repetitionsGiven = true;
+  static char kRepetitions[] = "--benchmark_repetitions=5";
+  static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
+  static char kNoAggregates[] = "--benchmark_report_aggregates_only=false";
+  if (!repetitionsGiven) {
+    args.push_back(kRepetitions);
+    args.push_back(kInterleave);
+    args.push_back(kNoAggregates);
+  }
+  int count = int(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-8s %6s %14s %14s %8s\n", "group", "size", "ours us/doc", "rsvg us/doc", "ratio");
+  std::printf("\n%-8s %6s %14s %14s %8s   (medians of the runs)\n", "group", "size", "ours us/doc", "rsvg us/doc",
+              "ratio");
   for (const auto& g : Groups())
     for (int size : {24, 48, 256}) {
       std::string suffix = "/" + g.Name + "/" + std::to_string(size);
-      auto a = reporter.PerDoc.find("kx" + suffix), b = reporter.PerDoc.find("rsvg" + suffix);
-      if (a == reporter.PerDoc.end() || b == reporter.PerDoc.end()) continue;
-      std::printf("%-8s %6d %14.2f %14.2f %7.2fx\n", g.Name.c_str(), size, a->second / 1000, b->second / 1000,
-                  b->second / a->second);
+      double a = reporter.Median("kx" + suffix), b = reporter.Median("rsvg" + suffix);
+      if (a <= 0 || b <= 0) continue;
+      std::printf("%-8s %6d %14.2f %14.2f %7.2fx\n", g.Name.c_str(), size, a / 1000, b / 1000, b / a);
     }
   benchmark::Shutdown();
   return 0;
