@@ -1,0 +1,365 @@
+// The caption marquee on the virtual clock: where the text stands at chosen times, wrapping round,
+// crossing once without LoopMode, stopping and starting, the strip it draws straight onto the
+// window, clicking with AllowClick, and freeing in any order with no timer left behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "helpers_nchost.h"
+#include "uKxSkinNCMessage.h"
+#include "uSimpleTimer.h"
+#include "vcl/Canvas.h"
+#include "vcl/Forms.h"
+#include "vcl/Graphics.h"
+#include "vcl/Streaming.h"
+
+namespace {
+
+constexpr int kHostW = 800;  // the default area is then 250 .. 650 (Pos.X = 800 - 150)
+
+class NCMessageTest : public NCTest {
+ protected:
+  void TearDown() override {
+    NCTest::TearDown();
+    // Nothing of the marquee's timer survives its control.
+    EXPECT_EQ(GetSimpleTimerCount(), 0);
+    EXPECT_EQ(GetSimpleTimerActiveCount(), 0);
+  }
+  TKxSkinNCMessage* MakeMarquee(TNCTestHost* Host, const std::string& Text) {
+    auto* m = new TKxSkinNCMessage(Host->Form());
+    m->SetText(Text);
+    m->Font()->SetColor(clRed);
+    Pump();
+    return m;
+  }
+  // One timer step per call (the default speed is 100 ms).
+  static void Ticks(int N, int Ms = 100) { kxwin::RunFor(std::uint64_t(N) * std::uint64_t(Ms)); }
+  static int TextWidth(TKxSkinNCMessage* M) {
+    TBitmap32 scratch(1, 1);
+    TCanvas c(&scratch);
+    c.SetFont(M->Font());
+    return c.TextExtent(M->Text()).cx;
+  }
+  static bool IsTextPixel(TColor32 C) {
+    return RedComponent(C) > 0x90 && GreenComponent(C) < 0x60 && BlueComponent(C) < 0x60;
+  }
+  // The window's own pixels (what the strip was drawn onto).
+  static void Surface(TNCTestHost* Host, TBitmap32& Out) { kxwin::ComposeWindow(Host->Handle(), Out); }
+  // Leftmost column of Area (window coordinates) holding a red text pixel; -1 when none.
+  static int FirstTextColumn(const TBitmap32& S, const TRect& Area) {
+    for (int x = std::max(0, Area.Left); x < Area.Right; ++x)
+      for (int y = Area.Top; y < Area.Bottom; ++y)
+        if (IsTextPixel(S.Pixel(x, y))) return x;
+    return -1;
+  }
+};
+
+TEST_F(NCMessageTest, DefaultsAndTheAreaLeftOfItsRightEdge) {
+  TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
+  auto* m = new TKxSkinNCMessage(host->Form());
+  Pump();
+  EXPECT_EQ(m->Text(), "TKxSkinNCMessage");
+  EXPECT_EQ(m->Pos()->Align(), caRight);
+  EXPECT_EQ(m->Pos()->XValue(), 150);
+  EXPECT_EQ(m->Width(), 400);
+  EXPECT_EQ(m->Speed(), 100u);
+  EXPECT_EQ(m->Step(), 2);
+  EXPECT_EQ(m->Cursor(), crHandPoint);
+  EXPECT_FALSE(m->AllowClick());
+  EXPECT_TRUE(m->LoopMode());
+  EXPECT_TRUE(m->Scrolling()) << "scrolling starts with the control";
+  const TRect r = m->ClientRect();
+  EXPECT_EQ(r.Left, 250);
+  EXPECT_EQ(r.Right, 650);
+  EXPECT_EQ(r.Top, 5);
+  EXPECT_GT(r.Height(), 0);
+  m->SetWidth(-3);
+  EXPECT_EQ(m->Width(), 0);
+}
+
+TEST_F(NCMessageTest, TheTextStandsWhereTheClockSays) {
+  TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
+  TKxSkinNCMessage* m = MakeMarquee(host, "News");
+  const TRect area = m->MessageRect();
+  struct {
+    int Ticks;  // from the start
+    int DispX;
+  } const times[] = {{1, 648}, {5, 640}, {10, 630}, {50, 550}};
+  int done = 0;
+  int lastInk = -1, lastX = 0;
+  for (const auto& t : times) {
+    Ticks(t.Ticks - done);
+    done = t.Ticks;
+    EXPECT_EQ(m->DispX(), t.DispX) << "after " << t.Ticks << " steps";
+    // The strip on the window shows the text from its left edge on (a glyph starts at most a
+    // couple of pixels right of it).
+    TBitmap32 s;
+    Surface(host, s);
+    const int ink = FirstTextColumn(s, area);
+    ASSERT_GE(ink, t.DispX);
+    EXPECT_LE(ink, t.DispX + 3);
+    if (lastInk >= 0) {
+      EXPECT_EQ(lastInk - ink, lastX - t.DispX) << "the picture moved by the steps";
+    }
+    lastInk = ink;
+    lastX = t.DispX;
+  }
+  // Another speed: two steps per 100 ms.
+  m->SetSpeed(50);
+  const int before = m->DispX();
+  Ticks(1);
+  EXPECT_EQ(m->DispX(), before - 4);
+}
+
+TEST_F(NCMessageTest, WrapsRoundAndLeavesNoRemnant) {
+  TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
+  TKxSkinNCMessage* m = MakeMarquee(host, "Hi");
+  m->SetWidth(40);  // area 610 .. 650
+  const TRect area = m->MessageRect();
+  ASSERT_EQ(area.Left, 610);
+  const int tw = TextWidth(m);
+  ASSERT_GT(tw, 0);
+  int prev = 650;
+  int wraps = 0;
+  for (int i = 0; i < 60; ++i) {
+    Ticks(1);
+    const int x = m->DispX();
+    if (prev - 2 + tw < area.Left) {
+      ++wraps;
+      EXPECT_EQ(x, 650) << "back at the right edge once the text has left";
+      // Nothing of the text is left in the area.
+      TBitmap32 s;
+      Surface(host, s);
+      EXPECT_EQ(FirstTextColumn(s, area), -1);
+    } else {
+      EXPECT_EQ(x, prev - 2);
+    }
+    prev = x;
+  }
+  EXPECT_GE(wraps, 2);
+  EXPECT_TRUE(m->Scrolling());
+}
+
+TEST_F(NCMessageTest, WithoutLoopModeCrossesOnceThenStartsOverOnRequest) {
+  TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
+  TKxSkinNCMessage* m = MakeMarquee(host, "Once");
+  m->SetLoopMode(false);
+  m->SetWidth(40);
+  const TRect area = m->MessageRect();
+  const int tw = TextWidth(m);
+  // Steps until the text has left: 650 - 2k + tw < 610.
+  const int steps = (40 + tw) / 2 + 1;
+  Ticks(steps + 5);
+  EXPECT_FALSE(m->Scrolling());
+  EXPECT_LT(m->DispX() + tw, area.Left);
+  const int stoppedAt = m->DispX();
+  Ticks(10);
+  EXPECT_EQ(m->DispX(), stoppedAt) << "stays stopped";
+  TBitmap32 s;
+  Surface(host, s);
+  EXPECT_EQ(FirstTextColumn(s, area), -1) << "the area is clear";
+
+  m->StartScroll();
+  EXPECT_TRUE(m->Scrolling());
+  Ticks(1);
+  EXPECT_EQ(m->DispX(), 648) << "in again from the right edge";
+  // A new text starts over as well.
+  Ticks(3);
+  m->SetText("Again");
+  Ticks(1);
+  EXPECT_EQ(m->DispX(), 648);
+}
+
+TEST_F(NCMessageTest, StopAndStartPauseWhereTheTextIs) {
+  TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
+  TKxSkinNCMessage* m = MakeMarquee(host, "Paused text");
+  Ticks(10);
+  ASSERT_EQ(m->DispX(), 630);
+  struct {
+    const char* Name;
+    std::function<void()> Stop, Start;
+  } const ways[] = {
+      {"StopScroll / StartScroll", [m] { m->StopScroll(); }, [m] { m->StartScroll(); }},
+      {"ActiveScroll", [m] { m->SetActiveScroll(false); }, [m] { m->SetActiveScroll(true); }},
+  };
+  int at = 630;
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.Name);
+    w.Stop();
+    EXPECT_FALSE(m->Scrolling());
+    Ticks(7);
+    EXPECT_EQ(m->DispX(), at);
+    w.Start();
+    EXPECT_TRUE(m->Scrolling());
+    Ticks(3);
+    at -= 6;
+    EXPECT_EQ(m->DispX(), at);
+  }
+  // While ActiveScroll is off a new text waits as well.
+  m->SetActiveScroll(false);
+  m->SetText("Other");
+  Ticks(5);
+  EXPECT_FALSE(m->Scrolling());
+}
+
+TEST_F(NCMessageTest, StepZeroMovesOnePixelAndABlankTextStaysPut) {
+  TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
+  TKxSkinNCMessage* m = MakeMarquee(host, "Slow");
+  m->SetStep(0);
+  EXPECT_EQ(m->Step(), 1);
+  Ticks(4);
+  EXPECT_EQ(m->DispX(), 646);
+  m->SetStep(5);
+  Ticks(2);
+  EXPECT_EQ(m->DispX(), 636);
+
+  TKxSkinNCMessage* blank = MakeMarquee(host, "   ");
+  const int before = blank->DispX();
+  Ticks(20);
+  EXPECT_EQ(blank->DispX(), before);
+}
+
+TEST_F(NCMessageTest, TheCaptionRepaintKeepsTheStripOverTheNewTitle) {
+  TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
+  TKxSkinNCMessage* m = MakeMarquee(host, "Repaint");
+  Ticks(30);  // the text is inside the area: 590
+  host->PaintTitle();
+  const TRect area = m->MessageRect();
+  const int ink = FirstTextColumn(host->Title, area);
+  ASSERT_GE(ink, m->DispX());
+  EXPECT_LE(ink, m->DispX() + 3);
+  // Left of the text the title is untouched.
+  for (int x = area.Left; x < m->DispX(); ++x) EXPECT_EQ(host->Title.Pixel(x, area.Top + 2), TNCTestHost::TitleColor);
+}
+
+TEST_F(NCMessageTest, ClickableMarqueeTurnsHotShowsItsCursorAndClicks) {
+  TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
+  TKxSkinNCMessage* m = MakeMarquee(host, "Click me");
+  m->SetAllowClick(true);
+  int clicks = 0, ups = 0;
+  m->OnClick = [&](TObject*) { ++clicks; };
+  m->OnLMouseUp = [&](TObject*) { ++ups; };
+  const TRect r = m->ClientRect();
+  const int px = host->ScreenX(r.Left + 100), py = host->ScreenY(r.Top + 2);
+  MoveTo(px, py);
+  EXPECT_EQ(m->State(), bsHot);
+  EXPECT_TRUE(gHookedCursor);
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crHandPoint));
+  // Drawn in the hot font (blue) from the next step on.
+  Ticks(60);
+  TBitmap32 s;
+  Surface(host, s);
+  bool blue = false;
+  for (int x = r.Left; x < r.Right; ++x)
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      const TColor32 c = s.Pixel(x, y);
+      blue |= BlueComponent(c) > 0xB0 && RedComponent(c) < 0x60;
+    }
+  EXPECT_TRUE(blue);
+  Press(px, py);
+  Release(px, py);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(ups, 1);
+  EXPECT_TRUE(host->SysCommands.empty());
+  MoveTo(host->ScreenX(20), py);
+  EXPECT_EQ(m->State(), bsNormal);
+  EXPECT_FALSE(gHookedCursor);
+
+  // Without AllowClick hovering changes nothing.
+  m->SetAllowClick(false);
+  HCURSOR before = GetCursor();
+  MoveTo(px, py);
+  EXPECT_EQ(m->State(), bsNormal);
+  EXPECT_FALSE(gHookedCursor);
+  EXPECT_EQ(GetCursor(), before);
+}
+
+TEST_F(NCMessageTest, AClickHandlerMayFreeTheMarquee) {
+  TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
+  TKxSkinNCMessage* m = MakeMarquee(host, "Close");
+  m->SetAllowClick(true);
+  m->OnLMouseUp = [&](TObject*) { delete m; };
+  int clicks = 0;
+  m->OnClick = [&](TObject*) { ++clicks; };
+  const TRect r = m->ClientRect();
+  MoveTo(host->ScreenX(r.Left + 10), host->ScreenY(r.Top + 2));
+  Press(host->ScreenX(r.Left + 10), host->ScreenY(r.Top + 2));
+  Release(host->ScreenX(r.Left + 10), host->ScreenY(r.Top + 2));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(host->List.empty());
+  Ticks(10);
+}
+
+// Freed in any order, nothing ticks on: the fixture's tear-down checks that no timer is left.
+TEST_F(NCMessageTest, FreedInAnyOrderLeavesNoTimer) {
+  struct {
+    const char* Name;
+    std::function<void(TNCTestHost*, TKxSkinNCMessage*)> Free;
+  } const orders[] = {
+      {"marquee first", [](TNCTestHost*, TKxSkinNCMessage* m) { delete m; }},
+      {"with its form",
+       [](TNCTestHost* h, TKxSkinNCMessage*) {
+         h->Detach();
+         delete h->Form();
+         h->FormGone();
+       }},
+      {"host component first, then the marquee",
+       [](TNCTestHost* h, TKxSkinNCMessage* m) {
+         h->Detach();
+         kxwin::RunFor(500);  // ticks without a host draw nothing and touch nothing
+         delete m;
+       }},
+      {"stopped, then freed",
+       [](TNCTestHost*, TKxSkinNCMessage* m) {
+         m->StopScroll();
+         delete m;
+       }},
+  };
+  for (const auto& o : orders) {
+    SCOPED_TRACE(o.Name);
+    TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
+    TKxSkinNCMessage* m = MakeMarquee(host, "Going");
+    Ticks(3);
+    ASSERT_EQ(GetSimpleTimerActiveCount(), 1);
+    o.Free(host, m);
+    Pump();
+    EXPECT_EQ(GetSimpleTimerCount(), 0);
+    EXPECT_EQ(GetSimpleTimerActiveCount(), 0);
+    kxwin::RunFor(1000);
+  }
+  // A marquee whose owner is no window has no area to draw in and still frees its timer.
+  TComponent owner(nullptr);
+  auto* loose = new TKxSkinNCMessage(&owner);
+  kxwin::RunFor(500);
+  EXPECT_TRUE(loose->Scrolling());
+}
+
+TEST_F(NCMessageTest, RoundTripsThroughTheStoredText) {
+  RegisterKxSkinNCMessageClasses();
+  TDataModule module(nullptr);
+  module.SetName("Module");
+  auto* m = new TKxSkinNCMessage(&module);
+  m->SetName("Ticker");
+  m->SetText("Stored");
+  m->SetWidth(250);
+  m->SetSpeed(40);
+  m->SetStep(3);
+  m->SetLoopMode(false);
+  m->SetAllowClick(true);
+  const std::string text = ComponentToText(&module);
+  TDataModule copy(nullptr);
+  ReadComponentFromText(text, &copy);
+  auto* back = dynamic_cast<TKxSkinNCMessage*>(copy.FindComponent("Ticker"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Text(), "Stored");
+  EXPECT_EQ(back->Width(), 250);
+  EXPECT_EQ(back->Speed(), 40u);
+  EXPECT_EQ(back->Step(), 3);
+  EXPECT_FALSE(back->LoopMode());
+  EXPECT_TRUE(back->AllowClick());
+}
+
+}  // namespace
