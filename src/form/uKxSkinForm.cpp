@@ -8,6 +8,7 @@
 #include "uKxFormSkinVar.h"
 #include "uKxMessages.h"
 #include "uKxSkinCtrls.h"
+#include "uKxSkinFormShadow.h"
 #include "uKxSkinForm_Util.h"
 #include "uKxSkinHelper.h"
 #include "uKxSkinNCCtrlBase.h"
@@ -162,6 +163,10 @@ TKxSkinForm::~TKxSkinForm() {
     }
   }
   FNCCtrlList.clear();
+  // The shadow window is owned by the form window: when that went first, the shadow already
+  // forgot its dead window and only its image is freed here.
+  delete FShadow;
+  FShadow = nullptr;
   if (h && IsWindow(h)) {
     KillTimer(h, KX_TIMER_NCREPAINT);
     KillTimer(h, KX_TIMER_MENUCLICK);

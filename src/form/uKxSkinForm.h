@@ -25,7 +25,7 @@ class TKxSkinRes;
 class TKxSkinNCCtrlBase;
 class TKxFormLayerBorder;  // layered picture border windows (not built yet: always nil here)
 class TKxSkinMainMenu;     // menu bar in the caption (not built yet: always nil here)
-class TKxFormShadow;       // drop shadow (not built yet: never created here)
+class TKxFormShadow;       // drop shadow (uKxSkinFormShadow.h), created on first need
 
 // A saved alpha-blend state of the form.
 struct TKxAlphaBlend {
@@ -180,6 +180,8 @@ class TKxSkinForm : public TKxHookWindowProc {
   void SetShadowSize(int Value) { FShadowSize = Value; }
   std::uint8_t ShadowAlpha() const { return FShadowAlpha; }
   void SetShadowAlpha(std::uint8_t Value) { FShadowAlpha = Value; }
+  // The drop shadow, nil until the first update that needs it.
+  TKxFormShadow* Shadow() const { return FShadow; }
   TNotifyEvent Changed;
 
   // ---- State (read-only) ----
@@ -309,6 +311,8 @@ class TKxSkinForm : public TKxHookWindowProc {
   std::uint8_t FShadowAlpha = 150;
   int FShadowLastW = -1;
   int FShadowLastH = -1;
+  std::uint32_t FShadowLastBuild = 0;  // tick count of the last full shadow build
+  bool FShadowBuilt = false;           // a full build happened (a tick count of 0 is a real time)
   bool FInSizeMove = false;
   TCustomForm* FRegForm = nullptr;  // the form registered in the form-skin list
   int FMainHookId = 0;
