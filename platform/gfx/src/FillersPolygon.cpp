@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ColorMath.h"
+#include "SolidSpan.h"
 #include "gfx/Color32.h"
 #include "gfx/Polygons.h"
 
@@ -31,9 +32,7 @@ inline TColor32 Lerp(TColor32 a, TColor32 b, float t) {
 void TSolidFiller::FillLine(TColor32* dst, int, int, int length, const std::uint8_t* coverage, TCombineMode) {
   // Both combine modes are source-over of the colour with its alpha scaled by the coverage.
   const TColor32 c = Color;
-  const std::uint32_t alpha = c >> 24;
-  if (alpha == 0) return;
-  const bool opaque = alpha == 255;
+  if ((c >> 24) == 0) return;
   for (int i = 0; i < length;) {
     const int a = coverage[i];
     if (a == 0) {
@@ -43,23 +42,7 @@ void TSolidFiller::FillLine(TColor32* dst, int, int, int length, const std::uint
     // A stretch of equal coverage shares one scaled colour.
     int j = i + 1;
     while (j < length && coverage[j] == a) ++j;
-    if (a == 255 && opaque) {
-      std::fill(dst + i, dst + j, c);
-    } else {
-      const TColor32 f = gfxmath::ScaleAlpha(c, std::uint32_t(a));
-      const std::uint32_t fa = f >> 24;
-      if (fa != 0)
-        for (int k = i; k < j; ++k) {
-          const TColor32 b = dst[k];
-          const std::uint32_t ba = b >> 24;
-          if (ba == 255)
-            dst[k] = gfxmath::OverOpaque(f, b, fa);
-          else if (ba == 0 || fa == 255)
-            dst[k] = f;
-          else
-            dst[k] = gfxmath::OverGeneral(f, b, fa, ba);
-        }
-    }
+    gfxsolid::BlendRun(dst + i, j - i, c, std::uint32_t(a));
     i = j;
   }
 }

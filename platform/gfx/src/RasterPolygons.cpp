@@ -16,6 +16,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "SolidSpan.h"
 #include "gfx/Color32.h"
 #include "gfx/Polygons.h"
 
@@ -70,11 +71,12 @@ void ClampEdge(std::vector<DPoint>& out, DPoint a, DPoint b, double l, double t,
 inline bool Finite(const TFloatPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 // Accumulates one edge into the band rows [bandTop, bandTop + rows) of acc (stride cells per row).
-// rowMin/rowMax track touched cells. Each row adds, for the cells the edge crosses, the
+// rowMask marks, per row, the chunks of 1 << shift cells that were touched. Each row adds, for the cells the edge crosses, the
 // differences of C(i) = d / (hi - lo) * integral over s in [lo, hi] of clamp(i + 1 - s, 0, 1), the
 // share of the row's winding d to the right of the edge within cells up to i; a running sum along
 // the row then gives each pixel's integrated winding.
-inline void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, int rows, int* rowMin, int* rowMax) {
+inline void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, int rows, std::uint64_t* rowMask,
+                           int shift) {
   const float yTop = std::max(e.y0, float(bandTop));
   const float yBot = std::min(e.y1, float(bandTop + rows));
   if (!(yBot > yTop)) return;
@@ -106,13 +108,12 @@ inline void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, 
       i0 = i1;
       lo = std::min(lo, hi);
     }
-    if (rowMin[local] > i0) rowMin[local] = i0;
     if (i0 == i1) {
       // Within one cell: the covered share to the right is 1 - (mean x - cell left).
       const float c = d * (float(i0) + 1.0f - 0.5f * (lo + hi));
       line[i0] += c;
       line[i0 + 1] += d - c;
-      if (rowMax[local] < i0 + 1) rowMax[local] = i0 + 1;
+      rowMask[local] |= (std::uint64_t(1) << (i0 >> shift)) | (std::uint64_t(1) << ((i0 + 1) >> shift));
       continue;
     }
     const float ds = d / (hi - lo);
@@ -132,14 +133,15 @@ inline void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, 
       line[i1] += d - tail - cLast;
     }
     line[i1 + 1] += tail;
-    if (rowMax[local] < i1 + 1) rowMax[local] = i1 + 1;
+    const int b0 = i0 >> shift, b1 = (i1 + 1) >> shift;
+    rowMask[local] |= ((std::uint64_t(2) << (b1 - b0)) - 1) << b0;
   }
 }
 
 struct SweepBuffers {
   std::vector<DEdge> edges;
   std::vector<DPoint> src, poly;
-  std::vector<int> rowMin, rowMax;
+  std::vector<std::uint64_t> rowMask;
   std::vector<float> acc;
   std::vector<std::uint8_t> cover;
   bool dirty = false;  // set while a sweep runs: a sweep that did not finish leaves cells behind
@@ -248,6 +250,40 @@ bool GatherEdges(SweepBuffers& buf, const TArrayOfFloatPoint* points, std::size_
   return !edges.empty() && maxX > minX && maxY > minY;
 }
 
+// Collects the coverage of a row into runs of covered pixels and hands each run to emit(x, y,
+// length, coverage).
+template <class Emit>
+struct CoverageRuns {
+  Emit& emit;
+  std::uint8_t* cov;
+  int x0 = 0, y = 0;
+  int runStart = -1, runEnd = 0;
+  void BeginRow(int rowX, int rowY) {
+    x0 = rowX;
+    y = rowY;
+    runStart = -1;
+  }
+  void Flush() {
+    if (runStart >= 0 && runEnd > runStart) emit(x0 + runStart, y, runEnd - runStart, cov + runStart);
+    runStart = -1;
+  }
+  void Pixel(int i, std::uint8_t c) {
+    if (c == 0) {
+      Flush();
+      return;
+    }
+    cov[i] = c;
+    if (runStart < 0) runStart = i;
+    runEnd = i + 1;
+  }
+  void Stretch(int i, int j, std::uint8_t c) {
+    std::memset(cov + i, c, std::size_t(j - i));
+    if (runStart < 0) runStart = i;
+    runEnd = j;
+  }
+  void EndRow() { Flush(); }
+};
+
 // Sweeps the polygons and hands each run of covered pixels to span(x, y, length, coverage).
 template <class SpanSink>
 void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMode mode, const TRect& clip,
@@ -299,80 +335,77 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
   if (acc.size() < cells || buf.dirty) acc.assign(std::max(acc.size(), cells), 0.0f);
   if (cover.size() < std::size_t(width)) cover.resize(width);
   buf.dirty = true;
-  std::vector<int>& rowMin = buf.rowMin;
-  std::vector<int>& rowMax = buf.rowMax;
-  rowMin.resize(bandRows);
-  rowMax.resize(bandRows);
+  // Touched cells are tracked in at most 64 chunks per row; the cells between touched chunks
+  // all hold zero, so the coverage stays constant across them.
+  int shift = 4;
+  while (((stride - 1) >> shift) >= 64) ++shift;
+  std::vector<std::uint64_t>& rowMask = buf.rowMask;
+  rowMask.assign(std::size_t(bandRows), 0);
   const bool evenOdd = mode == pfAlternate;
 
-  std::size_t firstEdge = 0;  // edges are sorted by top; a prefix that ended above is skipped
-  for (int bandTop = 0; bandTop < height; bandTop += bandRows) {
-    const int rows = std::min(bandRows, height - bandTop);
-    std::fill(rowMin.begin(), rowMin.begin() + rows, stride);
-    std::fill(rowMax.begin(), rowMax.begin() + rows, -1);
-    const float bandBottom = float(bandTop + rows);
-    while (firstEdge < edges.size() && edges[firstEdge].y1 <= float(bandTop)) ++firstEdge;
-    for (std::size_t k = firstEdge; k < edges.size(); ++k) {
-      const DEdge& e = edges[k];
-      if (e.y0 >= bandBottom) {
-        if (height > bandRows) break;
-        continue;
-      }
-      if (e.y1 <= float(bandTop)) continue;
-      AccumulateEdge(e, acc.data(), stride, bandTop, rows, rowMin.data(), rowMax.data());
-    }
-    for (int r = 0; r < rows; ++r) {
-      if (rowMax[r] < 0) continue;
-      float* line = acc.data() + std::size_t(r) * std::size_t(stride);
-      const int y = ry0 + bandTop + r;
-      const int start = rowMin[r];
-      const int stop = std::min(width, rowMax[r] + 1);
-      std::uint8_t* cov = cover.data();
-      float sum = 0.0f;
-      std::uint8_t c = 0;
-      int runStart = -1;  // the run of non-zero coverage being collected
-      auto flush = [&](int end) {
-        if (runStart >= 0 && end > runStart) span(rx0 + runStart, y, end - runStart, cov + runStart);
-        runStart = -1;
-      };
-      for (int i = start; i < stop;) {
-        const float v = line[i];
-        if (v == 0.0f) {
-          // Inside a shape or between shapes the coverage stays until the next touched cell.
-          int j = i + 1;
-          while (j + 4 <= stop) {
-            std::uint64_t q[2];
-            std::memcpy(q, line + j, sizeof q);
-            if ((q[0] | q[1]) != 0) break;
-            j += 4;
-          }
-          while (j < stop && line[j] == 0.0f) ++j;
-          if (c != 0) std::memset(cov + i, c, std::size_t(j - i));
-          i = j;
+  // The sweep hands rows to a sink with BeginRow/Pixel/Stretch/EndRow; a plain span callback
+  // gets the rows collected into runs of covered pixels.
+  auto sweep = [&](auto& sink) {
+    std::size_t firstEdge = 0;  // edges are sorted by top; a prefix that ended above is skipped
+    for (int bandTop = 0; bandTop < height; bandTop += bandRows) {
+      const int rows = std::min(bandRows, height - bandTop);
+      const float bandBottom = float(bandTop + rows);
+      while (firstEdge < edges.size() && edges[firstEdge].y1 <= float(bandTop)) ++firstEdge;
+      for (std::size_t k = firstEdge; k < edges.size(); ++k) {
+        const DEdge& e = edges[k];
+        if (e.y0 >= bandBottom) {
+          if (height > bandRows) break;
           continue;
         }
-        sum += v;
-        line[i] = 0.0f;
-        c = CoverageByte(sum, evenOdd);
-        if (c == 0) {
-          flush(i);
-        } else {
-          cov[i] = c;
-          if (runStart < 0) runStart = i;
-        }
-        ++i;
+        if (e.y1 <= float(bandTop)) continue;
+        AccumulateEdge(e, acc.data(), stride, bandTop, rows, rowMask.data(), shift);
       }
-      flush(stop);
-      for (int i = stop; i <= rowMax[r]; ++i) line[i] = 0.0f;
+      for (int r = 0; r < rows; ++r) {
+        std::uint64_t mask = rowMask[std::size_t(r)];
+        if (!mask) continue;
+        rowMask[std::size_t(r)] = 0;
+        float* line = acc.data() + std::size_t(r) * std::size_t(stride);
+        sink.BeginRow(rx0, ry0 + bandTop + r);
+        float sum = 0.0f;
+        std::uint8_t c = 0;
+        int pos = 0;  // pixels before pos have been handed on
+        while (mask) {
+          const int chunk = __builtin_ctzll(mask);
+          mask &= mask - 1;
+          const int cs = chunk << shift;
+          const int ce = std::min(stride, cs + (1 << shift));
+          if (c != 0 && cs > pos) sink.Stretch(pos, std::min(cs, width), c);
+          const int pe = std::min(ce, width);
+          int i = cs;
+          for (; i < pe; ++i) {
+            const float v = line[i];
+            if (v != 0.0f) {
+              sum += v;
+              line[i] = 0.0f;
+              c = CoverageByte(sum, evenOdd);
+            }
+            sink.Pixel(i, c);
+          }
+          for (; i < ce; ++i) line[i] = 0.0f;  // the cells right of the region hold no pixel
+          pos = ce;
+        }
+        if (c != 0 && pos < width) sink.Stretch(pos, width, c);
+        sink.EndRow();
+      }
     }
+  };
+  if constexpr (requires { span.BeginRow(0, 0); }) {
+    sweep(span);
+  } else {
+    CoverageRuns<SpanSink> runs{span, cover.data()};
+    sweep(runs);
   }
   buf.dirty = false;
 }
 
-template <class Filler>
-struct FillSink {
+struct FillerEmit {
   TBitmap32& bmp;
-  Filler& filler;
+  TCustomPolygonFiller& filler;
   TCombineMode mode;
   bool drawn;
   void operator()(int x, int y, int length, const std::uint8_t* coverage) {
@@ -381,12 +414,26 @@ struct FillSink {
   }
 };
 
-// A solid colour (the common case) is composited without going through the virtual call.
-struct SolidCall {
-  TSolidFiller& f;
-  void FillLine(TColor32* dst, int x, int y, int length, const std::uint8_t* coverage, TCombineMode mode) {
-    f.TSolidFiller::FillLine(dst, x, y, length, coverage, mode);
+// A solid colour (the common case) is composited straight from the sweep: both combine modes
+// are source-over of the colour with its alpha scaled by the coverage.
+struct SolidSink {
+  TBitmap32& bmp;
+  TColor32 color;
+  bool drawn;
+  TColor32* row = nullptr;
+  void BeginRow(int rowX, int rowY) { row = bmp.ScanLine(rowY) + rowX; }
+  void Pixel(int i, std::uint8_t c) {
+    if (c == 0) return;
+    const TColor32 f = gfxmath::ScaleAlpha(color, c);
+    const std::uint32_t fa = f >> 24;
+    if (fa != 0) row[i] = gfxsolid::OverPixel(f, fa, row[i]);
+    drawn = true;
   }
+  void Stretch(int i, int j, std::uint8_t c) {
+    gfxsolid::BlendRun(row + i, j - i, color, c);
+    drawn = true;
+  }
+  void EndRow() {}
 };
 
 void Fill(TBitmap32& bmp, const TArrayOfFloatPoint* points, std::size_t count, TCustomPolygonFiller& filler,
@@ -395,14 +442,15 @@ void Fill(TBitmap32& bmp, const TArrayOfFloatPoint* points, std::size_t count, T
   if (!IntersectRect(clip, bmp.ClipRect(), bmp.BoundsRect())) return;
   bool drawn;
   if (typeid(filler) == typeid(TSolidFiller)) {  // not a subclass that fills differently
-    SolidCall call{static_cast<TSolidFiller&>(filler)};
-    FillSink<SolidCall> sink{bmp, call, bmp.CombineMode(), false};
+    const TColor32 color = static_cast<TSolidFiller&>(filler).Color;
+    if ((color >> 24) == 0) return;
+    SolidSink sink{bmp, color, false};
     Rasterize(points, count, mode, clip, sink);
     drawn = sink.drawn;
   } else {
-    FillSink<TCustomPolygonFiller> sink{bmp, filler, bmp.CombineMode(), false};
-    Rasterize(points, count, mode, clip, sink);
-    drawn = sink.drawn;
+    FillerEmit emit{bmp, filler, bmp.CombineMode(), false};
+    Rasterize(points, count, mode, clip, emit);
+    drawn = emit.drawn;
   }
   if (drawn) bmp.Changed();
 }
