@@ -34,9 +34,6 @@ struct TMenuUnitState {
   BOOL SavedSelectionFade = FALSE;
   BOOL SavedMenuFade = FALSE;
   BOOL SavedMenuAnimation = FALSE;
-  // The menu-window class lost its drop shadow through us (restored with the settings).
-  HWND ShadowRemovedVia = nullptr;
-  bool ShadowRemoved = false;
   std::set<HWND> Subclassed;
 };
 
@@ -72,11 +69,7 @@ LRESULT CALLBACK MenuSubclassProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPar
 void CatchMenuWindow(HWND Wnd) {
   TMenuUnitState& s = State();
   LONG_PTR style = GetClassLongPtr(Wnd, GCL_STYLE);
-  if (style & CS_DROPSHADOW) {
-    SetClassLongPtr(Wnd, GCL_STYLE, style & ~LONG_PTR(CS_DROPSHADOW));
-    s.ShadowRemoved = true;
-  }
-  s.ShadowRemovedVia = Wnd;
+  if (style & CS_DROPSHADOW) SetClassLongPtr(Wnd, GCL_STYLE, style & ~LONG_PTR(CS_DROPSHADOW));
   if (!GetWindowSubclass(Wnd, MenuSubclassProc, kMenuSubclassId, nullptr)) {
     SetWindowSubclass(Wnd, MenuSubclassProc, kMenuSubclassId, 0);
     s.Subclassed.insert(Wnd);
@@ -133,12 +126,6 @@ void ReleaseMenuUnit() {
   for (HWND w : windows)
     if (IsWindow(w)) RemoveWindowSubclass(w, MenuSubclassProc, kMenuSubclassId);
   s.MenuDrawn = true;
-  if (s.ShadowRemoved && s.ShadowRemovedVia && IsWindow(s.ShadowRemovedVia)) {
-    LONG_PTR style = GetClassLongPtr(s.ShadowRemovedVia, GCL_STYLE);
-    SetClassLongPtr(s.ShadowRemovedVia, GCL_STYLE, style | LONG_PTR(CS_DROPSHADOW));
-    s.ShadowRemoved = false;
-  }
-  s.ShadowRemovedVia = nullptr;
   PutSetting(SPI_SETMENUFADE, s.SavedMenuFade, SPIF_SENDCHANGE);
   PutSetting(SPI_SETMENUANIMATION, s.SavedMenuAnimation, SPIF_SENDCHANGE);
   PutSetting(SPI_SETSELECTIONFADE, s.SavedSelectionFade, SPIF_SENDCHANGE);
@@ -533,6 +520,7 @@ void TKxSkinMenu::AdvancedDrawItemHandler(TObject* Sender, TCanvas* ACanvas, TRe
     rec.hBit->Draw(0, 0, *rec.BgBmp32);
     pic = rec.hBit.get();
     FMenuWnds.Add(rec);
+    PaintPlainSeparators(wnd, item, *pic);
   }
   if (TBitmap32* back = FMenuWnds.GetBgPng(wnd)) {
     back->SetDrawMode(dmOpaque);
@@ -553,6 +541,33 @@ void TKxSkinMenu::AdvancedDrawItemHandler(TObject* Sender, TCanvas* ACanvas, TRe
     FMenuWnds.SetShown(wnd);
   }
   ::State().MenuDrawn = true;
+}
+
+void TKxSkinMenu::PaintPlainSeparators(HWND Wnd, TMenuItem* Item, TBitmap32& Bitmap) {
+  // Separators the menu holds as plain (not owner-drawn) entries get no drawing message of their
+  // own: their lines go into the picture with the background.
+  TMenuItem* parent = Item->Parent();
+  auto menu = reinterpret_cast<HMENU>(SendMessage(Wnd, MN_GETHMENU, 0, 0));
+  if (!parent || !menu) return;
+  RECT wr{};
+  GetWindowRect(Wnd, &wr);
+  int pos = -1;
+  for (int i = 0; i < parent->Count(); ++i) {
+    TMenuItem* c = parent->Items(i);
+    if (!c->Visible()) continue;
+    ++pos;
+    if (!c->IsLine()) continue;
+    MENUITEMINFO mi;
+    mi.fMask = MIIM_FTYPE;
+    if (!GetMenuItemInfo(menu, UINT(pos), TRUE, &mi) || (mi.fType & MFT_OWNERDRAW)) continue;
+    RECT r{};
+    if (!GetMenuItemRect(nullptr, menu, UINT(pos), &r)) continue;
+    OffsetRect(r, -wr.Left, -wr.Top);
+    // The line in the middle of the platform's separator row.
+    TRect line = r;
+    line.Top = (r.Top + r.Bottom) / 2 - Scaled(1);
+    PaintMenuItem(c, Bitmap, TOwnerDrawState(), line);
+  }
 }
 
 void TKxSkinMenu::PaintMenuItem(TMenuItem* Item, TBitmap32& Bitmap, TOwnerDrawState State, const TRect& R) {

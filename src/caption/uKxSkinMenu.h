@@ -11,7 +11,8 @@
 // platform paints neither its frame nor its background. The selection fade, menu fade and menu
 // animation settings are switched off at the same time. When the last instance goes, the hook and
 // every subclass still in place are removed (each by its own identity, whatever was installed
-// over or under them), the class style and the settings are restored as they were found.
+// over or under them) and the settings are restored as they were found. The menu-window class
+// keeps its lost drop shadow (a class style of this process only).
 #pragma once
 
 #include <memory>
@@ -124,6 +125,7 @@ class TKxSkinMenu : public TComponent {
  private:
   void MeasureMenuItem(TMenuItem* Item, TCanvas* ACanvas, int& Width, int& Height);
   void PaintMenuItem(TMenuItem* Item, TBitmap32& Bitmap, TOwnerDrawState State, const TRect& R);
+  void PaintPlainSeparators(HWND Wnd, TMenuItem* Item, TBitmap32& Bitmap);
   void DrawCheckGlyph(TMenuItem* Item, TBitmap32& Bitmap, TOwnerDrawState State, const TRect& G);
   void EnsureFrames(TDynKxSkinImage& Cache, const TKxResID& ResID);
   int Scaled(int Value) const;
