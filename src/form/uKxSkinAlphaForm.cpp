@@ -1,0 +1,291 @@
+// The alpha form: picture-shaped layered form hosting caption-bar controls.
+#include "uKxSkinAlphaForm.h"
+
+#include <algorithm>
+
+#include "gfx/Bitmap32.h"
+#include "uKxGR32Lib.h"
+#include "uKxMessages.h"
+#include "uKxSkinNCCtrlBase.h"
+#include "uKxSkinResManager.h"
+#include "vcl/Forms.h"
+#include "vcl/TypInfo.h"
+#include "win/Windows.h"
+
+namespace {
+
+// A caption-bar image takes presses only while it captures the mouse. The image class lives in its
+// own unit; it is recognised through the class registry and its published CaptureMouse, so this
+// unit works with or without it.
+bool RefusesPress(TKxSkinNCCtrlBase* Ctrl) {
+  for (TClass c = Ctrl->ClassType(); c; c = c->Parent) {
+    if (c->Name != "TKxSkinNCImage") continue;
+    if (!GetPropInfo(Ctrl, "CaptureMouse")) return false;
+    return GetOrdProp(Ctrl, "CaptureMouse") == 0;
+  }
+  return false;
+}
+
+bool InList(const std::vector<TKxSkinNCCtrlBase*>& List, const TKxSkinNCCtrlBase* C) {
+  return std::find(List.begin(), List.end(), C) != List.end();
+}
+
+}  // namespace
+
+TClass TKxSkinAlphaForm::StaticClass() {
+  using T = TKxSkinAlphaForm;
+  static const TClass c = TClassBuilder<T>("TKxSkinAlphaForm", TKxHookWindowProc::StaticClass())
+                              .Component()
+                              .Enum("About", &TKxAboutInfoInfo, &T::About, &T::SetAbout)
+                              .NeverStored()
+                              .Str("Background", &T::Background, &T::SetBackground, "KxSkinPreview_bkg")
+                              .StoredIf(&T::StoredAlways)
+                              .Bool("EnabledMove", &T::EnabledMove, &T::SetEnabledMove, true)
+                              .Int("HitTestWidth", &T::HitTestWidth, &T::SetHitTestWidth, 10)
+                              .Build();
+  return c;
+}
+
+TKxSkinAlphaForm::TKxSkinAlphaForm(TComponent* AOwner) : TKxHookWindowProc(AOwner) {
+  TForm* f = DestForm();
+  if (!f || Designing()) return;
+  f->SetScaled(false);
+  f->SetBorderStyle(bsNone);
+  // Creating the window may already have composed a picture, which the form's own window set-up
+  // then dropped with the layered style: compose again on the window as it is now.
+  EnsureLayeredStyle();
+  DrawSelf();
+}
+
+TKxSkinAlphaForm::~TKxSkinAlphaForm() {
+  *FSelfAlive = false;
+  // The caption-bar controls belong to their owner form; only the links to this host go.
+  for (TKxSkinNCCtrlBase* c : FNCCtrlList)
+    if (IsLiveNCCtrl(c) && c->ParentObject() == this) {
+      c->SetParentObject(nullptr);
+      c->SetHooked(false);
+    }
+  FNCCtrlList.clear();
+  TForm* f = DestForm();
+  const bool formGoing = f && f->ComponentState().Contains(csDestroying);
+  if (f && !formGoing && f->HandleAllocated()) KillTimer(f->WindowHandle(), RepaintTimerId);
+}
+
+bool TKxSkinAlphaForm::Designing() const {
+  return ComponentState().Contains(csDesigning) || (Owner() && Owner()->ComponentState().Contains(csDesigning));
+}
+
+void TKxSkinAlphaForm::SetBackground(const TKxResID& Value) {
+  if (FBackground == Value) return;
+  FBackground = Value;
+  DrawSelf();
+}
+
+void TKxSkinAlphaForm::EnsureLayeredStyle() {
+  TForm* f = DestForm();
+  if (!f) return;
+  // The form drops WS_EX_LAYERED whenever it (re)creates its window without AlphaBlend: put it back.
+  HWND h = f->Handle();
+  if (!h) return;
+  const LONG_PTR ex = GetWindowLongPtr(h, GWL_EXSTYLE);
+  if (!(ex & WS_EX_LAYERED)) SetWindowLongPtr(h, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+  const LONG_PTR st = GetWindowLongPtr(h, GWL_STYLE);
+  if (st & WS_SYSMENU) SetWindowLongPtr(h, GWL_STYLE, st & ~LONG_PTR(WS_SYSMENU));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+// ---------------------------------------------------------------------------------------------
+
+void TKxSkinAlphaForm::DrawSelf() {
+  if (Designing() || !DestForm()) return;
+  // Composing pumps messages; a repaint asked for meanwhile is done once the current one is out.
+  if (FDrawing) {
+    FRedrawPending = true;
+    return;
+  }
+  std::shared_ptr<bool> alive = FSelfAlive;
+  FDrawing = true;
+  for (int pass = 0; pass < 2; ++pass) {
+    FRedrawPending = false;
+    Compose();
+    if (!*alive) return;
+    if (!FRedrawPending) break;
+  }
+  FDrawing = false;
+}
+
+void TKxSkinAlphaForm::Compose() {
+  std::shared_ptr<bool> alive = FSelfAlive;
+  TKxSkinImage* pic = TKxSkinResManagerObj()->GetImageByName(FBackground, true);
+  if (!pic || pic->Empty()) return;
+  TForm* f = DestForm();
+  const int w = f->Width(), h = f->Height();
+  if (w <= 0 || h <= 0) return;
+  TBitmap32 bmp(w, h);
+  bmp.Clear(0);
+  StretchBitmap(pic, &bmp, false);
+  // Components are walked by index and re-checked after every pump: a handler run meanwhile may
+  // free any of them (or this component, or change the form's component list).
+  for (int i = 0;; ++i) {
+    if (Application) Application->ProcessMessages();
+    if (!*alive || !DestForm()) return;
+    f = DestForm();
+    if (i >= f->ComponentCount()) break;
+    auto* c = dynamic_cast<TKxSkinNCCtrlBase*>(f->Components(i));
+    if (c && IsLiveNCCtrl(c) && c->Visible()) c->Paint(bmp);
+    if (!*alive) return;
+  }
+  if (SaveBitmap) SaveBitmap->Assign(bmp);
+  if (!f->HandleAllocated()) return;
+  EnsureLayeredStyle();
+  // The layered window takes premultiplied pixels.
+  PremultiplyBitmap(&bmp);
+  HDC src = CreateBitmap32DC(&bmp);
+  POINT dst{f->Left(), f->Top()};
+  SIZE size{bmp.Width(), bmp.Height()};
+  POINT zero{0, 0};
+  BLENDFUNCTION bf;
+  bf.BlendOp = AC_SRC_OVER;
+  bf.BlendFlags = 0;
+  bf.SourceConstantAlpha = 255;
+  bf.AlphaFormat = AC_SRC_ALPHA;
+  UpdateLayeredWindow(f->WindowHandle(), nullptr, &dst, &size, src, &zero, 0, &bf, ULW_ALPHA);
+  DeleteDC(src);
+  ++FDrawCount;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Caption-bar controls
+// ---------------------------------------------------------------------------------------------
+
+void TKxSkinAlphaForm::MMAddNCCtrl(WPARAM Param) {
+  // Any sender can post this message: only a live caption-bar control is accepted, once.
+  TKxSkinNCCtrlBase* c = NCCtrlFromParam(Param);
+  if (!c || InList(FNCCtrlList, c)) return;
+  FNCCtrlList.push_back(c);
+  c->SetParentObject(this);
+  c->SetHooked(true);
+  if (TForm* f = DestForm(); f && f->HandleAllocated()) {
+    KillTimer(f->WindowHandle(), RepaintTimerId);
+    SetTimer(f->WindowHandle(), RepaintTimerId, 50, nullptr);
+  }
+}
+
+void TKxSkinAlphaForm::RemoveNCCtrl(TKxSkinNCCtrlBase* Control) {
+  for (auto it = FNCCtrlList.rbegin(); it != FNCCtrlList.rend(); ++it) {
+    if (*it != Control) continue;
+    FNCCtrlList.erase(std::next(it).base());
+    // Only a control that is still alive is freed; one being destroyed merely leaves the list.
+    if (TKxSkinNCCtrlBase* live = NCCtrlFromParam(WPARAM(Control))) delete live;
+    return;
+  }
+}
+
+void TKxSkinAlphaForm::NCMouseMove(TPoint ScreenPt) {
+  // A control may leave the list while it is told about the mouse: walk a checked copy.
+  const std::vector<TKxSkinNCCtrlBase*> list = FNCCtrlList;
+  for (TKxSkinNCCtrlBase* c : list)
+    if (IsLiveNCCtrl(c) && InList(FNCCtrlList, c)) c->NCMouseMove(ScreenPt);
+}
+
+bool TKxSkinAlphaForm::DoNCLButton(bool Down) {
+  std::shared_ptr<bool> alive = FSelfAlive;
+  const std::vector<TKxSkinNCCtrlBase*> list = FNCCtrlList;
+  for (TKxSkinNCCtrlBase* c : list) {
+    if (!IsLiveNCCtrl(c) || !InList(FNCCtrlList, c)) continue;
+    if (!c->Visible() || !c->CursorEnter() || RefusesPress(c)) continue;
+    if (Down)
+      c->LMouseDown();
+    else
+      c->LMouseUp();
+    // The control's handler may have closed or freed the form.
+    if (*alive) DrawSelf();
+    return true;
+  }
+  DrawSelf();
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window procedure
+// ---------------------------------------------------------------------------------------------
+
+int TKxSkinAlphaForm::SizingHitTest(TPoint ScreenPt, int Normal) const {
+  TForm* f = DestForm();
+  if (!f || f->WindowState() == wsMaximized) return Normal;
+  if (f->HandleAllocated() && IsZoomed(f->WindowHandle())) return Normal;
+  const TPoint p{ScreenPt.X - f->Left(), ScreenPt.Y - f->Top()};
+  // A visible caption control drawn in a band keeps the point: it could not be clicked otherwise.
+  for (TKxSkinNCCtrlBase* c : FNCCtrlList)
+    if (IsLiveNCCtrl(c) && c->Visible() && c->ClientRect().Contains(p)) return Normal;
+  const int t = FHitTestWidth, w = f->Width(), h = f->Height();
+  struct TBand {
+    TRect R;
+    int Hit;
+  };
+  const TBand bands[] = {
+      {{0, 0, t, t}, HTTOPLEFT},           {{t, 0, w - t, t}, HTTOP},
+      {{w - t, 0, w, t}, HTTOPRIGHT},      {{w - t, t, w, h - t}, HTRIGHT},
+      {{w - t, h - t, w, h}, HTBOTTOMRIGHT}, {{t, h - t, w - t, h}, HTBOTTOM},
+      {{0, h - t, t, h}, HTBOTTOMLEFT},    {{0, t, t, h - t}, HTLEFT},
+  };
+  for (const TBand& b : bands)
+    if (p.X >= b.R.Left && p.X < b.R.Right && p.Y >= b.R.Top && p.Y < b.R.Bottom) return b.Hit;
+  return Normal;
+}
+
+void TKxSkinAlphaForm::NewWndProc(TMessage& Message) {
+  std::shared_ptr<bool> alive = FSelfAlive;
+  TKxHookWindowProc::NewWndProc(Message);
+  if (!*alive || Designing()) return;
+  TForm* f = DestForm();
+  if (!f) return;
+  switch (Message.Msg) {
+    case WM_SIZE:
+      DrawSelf();
+      break;
+    case WM_NCHITTEST:
+      Message.Result = SizingHitTest(TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)},
+                                     int(Message.Result));
+      break;
+    case WM_TIMER:
+      if (Message.WParam == RepaintTimerId) {
+        DrawSelf();
+        if (*alive && f->HandleAllocated()) KillTimer(f->WindowHandle(), RepaintTimerId);
+      }
+      break;
+    case WM_MOUSEMOVE: {
+      const TPoint p = f->ClientToScreen(TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+      NCMouseMove(p);
+      break;
+    }
+    case WM_LBUTTONDOWN:
+      if (!DoNCLButton(true) && *alive && FEnabledMove && DestForm()) {
+        ReleaseCapture();
+        if (f->HandleAllocated()) SendMessage(f->WindowHandle(), WM_SYSCOMMAND, SC_MOVE + 1, 0);
+      }
+      break;
+    case WM_LBUTTONUP:
+      DoNCLButton(false);
+      break;
+    case WM_STYLECHANGED:
+      // The form drops the layered style (and with it the picture) when it sets its window up
+      // again: put both back once the change is over.
+      if (Message.WParam == WPARAM(GWL_EXSTYLE) && Message.LParam &&
+          !(reinterpret_cast<const STYLESTRUCT*>(Message.LParam)->styleNew & WS_EX_LAYERED) && f->HandleAllocated())
+        SetTimer(f->WindowHandle(), RepaintTimerId, 10, nullptr);
+      break;
+    case MM_INVALIDATE:
+      DrawSelf();
+      break;
+    case MM_ADDNCCTRL:
+      MMAddNCCtrl(Message.WParam);
+      break;
+    case MM_REMOVENCCTRL:
+      RemoveNCCtrl(reinterpret_cast<TKxSkinNCCtrlBase*>(Message.WParam));
+      break;
+    default:
+      break;
+  }
+}
