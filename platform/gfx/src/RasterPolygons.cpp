@@ -267,16 +267,11 @@ struct CoverageRuns {
     if (runStart >= 0 && runEnd > runStart) emit(x0 + runStart, y, runEnd - runStart, cov + runStart);
     runStart = -1;
   }
-  void Pixel(int i, std::uint8_t c) {
+  void Run(int i, int j, std::uint8_t c) {
     if (c == 0) {
       Flush();
       return;
     }
-    cov[i] = c;
-    if (runStart < 0) runStart = i;
-    runEnd = i + 1;
-  }
-  void Stretch(int i, int j, std::uint8_t c) {
     std::memset(cov + i, c, std::size_t(j - i));
     if (runStart < 0) runStart = i;
     runEnd = j;
@@ -337,13 +332,14 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
   buf.dirty = true;
   // Touched cells are tracked in at most 64 chunks per row; the cells between touched chunks
   // all hold zero, so the coverage stays constant across them.
-  int shift = 4;
+  int shift = 2;
   while (((stride - 1) >> shift) >= 64) ++shift;
   std::vector<std::uint64_t>& rowMask = buf.rowMask;
   rowMask.assign(std::size_t(bandRows), 0);
   const bool evenOdd = mode == pfAlternate;
 
-  // The sweep hands rows to a sink with BeginRow/Pixel/Stretch/EndRow; a plain span callback
+  // The sweep hands rows to a sink as BeginRow, Run(from, to, coverage) for each stretch of equal
+  // coverage from left to right, and EndRow; a plain span callback
   // gets the rows collected into runs of covered pixels.
   auto sweep = [&](auto& sink) {
     std::size_t firstEdge = 0;  // edges are sorted by top; a prefix that ended above is skipped
@@ -368,28 +364,25 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
         sink.BeginRow(rx0, ry0 + bandTop + r);
         float sum = 0.0f;
         std::uint8_t c = 0;
-        int pos = 0;  // pixels before pos have been handed on
+        int from = 0;  // pixels from..i share coverage c
         while (mask) {
           const int chunk = __builtin_ctzll(mask);
           mask &= mask - 1;
-          const int cs = chunk << shift;
-          const int ce = std::min(stride, cs + (1 << shift));
-          if (c != 0 && cs > pos) sink.Stretch(pos, std::min(cs, width), c);
-          const int pe = std::min(ce, width);
-          int i = cs;
-          for (; i < pe; ++i) {
+          const int ce = std::min(stride, (chunk + 1) << shift);
+          for (int i = chunk << shift; i < ce; ++i) {
             const float v = line[i];
-            if (v != 0.0f) {
-              sum += v;
-              line[i] = 0.0f;
-              c = CoverageByte(sum, evenOdd);
-            }
-            sink.Pixel(i, c);
+            if (v == 0.0f) continue;
+            line[i] = 0.0f;
+            sum += v;
+            if (i >= width) continue;  // the cells right of the region hold no pixel
+            const std::uint8_t nc = CoverageByte(sum, evenOdd);
+            if (nc == c) continue;
+            if (i > from) sink.Run(from, i, c);
+            from = i;
+            c = nc;
           }
-          for (; i < ce; ++i) line[i] = 0.0f;  // the cells right of the region hold no pixel
-          pos = ce;
         }
-        if (c != 0 && pos < width) sink.Stretch(pos, width, c);
+        if (from < width) sink.Run(from, width, c);
         sink.EndRow();
       }
     }
@@ -422,14 +415,8 @@ struct SolidSink {
   bool drawn;
   TColor32* row = nullptr;
   void BeginRow(int rowX, int rowY) { row = bmp.ScanLine(rowY) + rowX; }
-  void Pixel(int i, std::uint8_t c) {
+  void Run(int i, int j, std::uint8_t c) {
     if (c == 0) return;
-    const TColor32 f = gfxmath::ScaleAlpha(color, c);
-    const std::uint32_t fa = f >> 24;
-    if (fa != 0) row[i] = gfxsolid::OverPixel(f, fa, row[i]);
-    drawn = true;
-  }
-  void Stretch(int i, int j, std::uint8_t c) {
     gfxsolid::BlendRun(row + i, j - i, color, c);
     drawn = true;
   }
