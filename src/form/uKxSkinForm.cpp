@@ -163,6 +163,7 @@ TKxSkinForm::~TKxSkinForm() {
     }
   }
   FNCCtrlList.clear();
+  BorderDetach(formGoing);
   // The shadow window is owned by the form window: when that went first, the shadow already
   // forgot its dead window and only its image is freed here.
   delete FShadow;
@@ -186,6 +187,7 @@ void TKxSkinForm::Notification(TComponent* AComponent, TOperation Operation) {
   TKxHookWindowProc::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   if (AComponent == reinterpret_cast<TComponent*>(FSkinRes)) FSkinRes = nullptr;
+  BorderNotification(AComponent);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,7 +218,10 @@ bool TKxSkinForm::IsMinimized() const {
   return f && f->WindowState() == wsMinimized;
 }
 
-int TKxSkinForm::ScaledTitleHeight() const { return kxform::Scaled(DestForm(), FTitleHeight); }
+int TKxSkinForm::ScaledTitleHeight() const {
+  if (OpaqueImageBorder()) return 0;  // the border's top window is the title bar
+  return kxform::Scaled(DestForm(), FTitleHeight);
+}
 
 TRect TKxSkinForm::CalcClientRect(int W, int H) const {
   TRect r{0, 0, W, H};
@@ -452,7 +457,7 @@ void TKxSkinForm::NewWndProc(TMessage& Message) {
       Inherited(Message);
       FRgnChanged = true;
       if (HWND h = FormHandle()) SetTimer(h, KX_TIMER_NCREPAINT, 50, nullptr);
-      BorderMove();
+      BorderSize();
       if (FStyle == ssPicture && (FFillStyle == mfsStretch || FFillStyle == mfs9Block)) DoChanged(false);
       return;
     case WM_PAINT: {
@@ -553,6 +558,7 @@ void TKxSkinForm::NewWndProc(TMessage& Message) {
         CreateNewRegion();
         DrawNCRect();
       }
+      BorderInvalidate();
       return;
     case MM_RESETBACKGROUND:
       ResetBackground();
@@ -713,7 +719,7 @@ void TKxSkinForm::WMWindowPosChanging(TMessage& Message) {
     else if ((wp->flags & SWP_SHOWWINDOW) && !IsMinimized()) BorderRestore();
   }
   if (BorderExists() && !(wp->flags & (SWP_NOMOVE | SWP_HIDEWINDOW)) && !IsMaximized() && !IsMinimized())
-    BorderMove();
+    BorderMoveTo(wp->x, wp->y);
 }
 
 void TKxSkinForm::WMWindowPosChanged(TMessage& Message) {

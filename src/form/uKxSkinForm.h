@@ -23,7 +23,7 @@
 
 class TKxSkinRes;
 class TKxSkinNCCtrlBase;
-class TKxFormLayerBorder;  // layered picture border windows (not built yet: always nil here)
+class TKxFormLayerBorder;  // layered picture border windows (uKxFormBorder.h)
 class TKxSkinMainMenu;     // menu bar in the caption (not built yet: always nil here)
 class TKxFormShadow;       // drop shadow (uKxSkinFormShadow.h), created on first need
 
@@ -234,6 +234,16 @@ class TKxSkinForm : public TKxHookWindowProc {
   void BorderRestore();
   void BorderRealign();
   bool BorderExists() const { return FImageBorder != nullptr; }
+  void BorderMoveTo(int X, int Y);  // the form is about to move to (X, Y)
+  void BorderSize();                // the form's size changed
+  void BorderInvalidate();          // an opaque border repaints its top window
+  void BorderNotification(TComponent* AComponent);
+  void BorderDetach(bool FormGoing);
+  // An opaque image border replaces the frame and the title bar: the form is flat.
+  bool OpaqueImageBorder() const;
+  void ApplyOpaqueBorderFrame();
+  // Where the client picture starts so that a tiled image border continues it ((0, 0) without one).
+  TPoint BorderTileOffset() const;
   void UpdateFormShadow(bool Force);
   void MenuBarClickQueued();
   void MenuBarClosed();

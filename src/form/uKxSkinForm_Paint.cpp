@@ -126,7 +126,8 @@ void TKxSkinForm::BuildPictureBackground(bool Nearest) {
   TWindowSize ws = WindowSizeOf(FormHandle(), DestForm());
   if (ws.W <= 0 || ws.H <= 0) return;
   // The picture's offset: (0, 0) while no tiling image border shifts it.
-  const int x0 = 0, y0 = 0;
+  const TPoint o0 = BorderTileOffset();
+  const int x0 = o0.X, y0 = o0.Y;
   TBitmap32& dst = *FPictureBkGraphic;
   TUpdateScope u(dst);
   TBitmap32* src = FPictureBgBitmap.get();
@@ -290,6 +291,7 @@ void TKxSkinForm::DrawNCRect() {
   HWND h = FormHandle();
   if (!FActive || !f || !h || !HasBorder() || !IsWindowVisible(h)) return;
   CreateMainMenu();
+  ApplyOpaqueBorderFrame();
   TUpdateScope u1(*FNCBuf), u2(*FNCBorderBuf);
   TWindowDCScope dcs(h);
   if (!dcs.DC) return;
@@ -299,6 +301,7 @@ void TKxSkinForm::DrawNCRect() {
   int fw = FFramWidth;
   int sideH = std::max(H - th - fw, 0);
   auto paintControls = [&]() {
+    if (OpaqueImageBorder()) return;  // the border windows host them
     std::vector<TKxSkinNCCtrlBase*> list = FNCCtrlList;
     for (TKxSkinNCCtrlBase* c : list)
       if (IsLiveNCCtrl(c) && c->Visible()) c->Paint(*FNCBuf);
