@@ -355,6 +355,7 @@ TEST_F(ShadowTest, SizeDragStretchesTheImageAndKeepsTheCorners) {
     shadowDuring = WindowRect(sh);
     formDuring = WindowRect(s.Handle);
     lastWDuring = s.Skin->Shadow()->LastW();
+    SavePng(sh, "shadow-stretched");
   });
   Host->MouseUp(100 + 397 + 60, 100 + 297 + 40);
   Host->RunScript();
@@ -376,6 +377,7 @@ TEST_F(ShadowTest, SizeDragStretchesTheImageAndKeepsTheCorners) {
   EXPECT_EQ(during.Pixel(wn / 2, hn / 2), 0u);
 
   // The drag is over: rebuilt at the final size.
+  SavePng(sh, "shadow-rebuilt");
   EXPECT_EQ(s.Skin->Shadow()->LastW(), 460);
   EXPECT_EQ(s.Skin->Shadow()->LastH(), 340);
 }
