@@ -78,6 +78,14 @@ TEST_F(NCMessageTest, DefaultsAndTheAreaLeftOfItsRightEdge) {
   EXPECT_GT(r.Height(), 0);
   m->SetWidth(-3);
   EXPECT_EQ(m->Width(), 0);
+
+  // On a form being designed nothing scrolls.
+  TComponent designed(nullptr);
+  designed.SetDesigning(true);
+  auto* still = new TKxSkinNCMessage(&designed);
+  EXPECT_FALSE(still->Scrolling());
+  still->StartScroll();
+  EXPECT_FALSE(still->Scrolling());
 }
 
 TEST_F(NCMessageTest, TheTextStandsWhereTheClockSays) {
@@ -222,17 +230,34 @@ TEST_F(NCMessageTest, StepZeroMovesOnePixelAndABlankTextStaysPut) {
   EXPECT_EQ(blank->DispX(), before);
 }
 
-TEST_F(NCMessageTest, TheCaptionRepaintKeepsTheStripOverTheNewTitle) {
+// A caption repaint draws the text where it stands, over the title it is given now (not over the
+// pixels saved at an earlier paint).
+TEST_F(NCMessageTest, TheCaptionRepaintDrawsTheTextOverTheNewTitle) {
   TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
   TKxSkinNCMessage* m = MakeMarquee(host, "Repaint");
-  Ticks(30);  // the text is inside the area: 590
-  host->PaintTitle();
+  Ticks(30);  // the text stands inside the area, at 590
   const TRect area = m->MessageRect();
-  const int ink = FirstTextColumn(host->Title, area);
+  const TColor32 newTitle = 0xFF004000u;
+  TBitmap32 title(kHostW, TNCTestHost::TitleHeight);
+  title.Clear(newTitle);
+  m->Paint(title);
+  const int ink = FirstTextColumn(title, area);
   ASSERT_GE(ink, m->DispX());
   EXPECT_LE(ink, m->DispX() + 3);
-  // Left of the text the title is untouched.
-  for (int x = area.Left; x < m->DispX(); ++x) EXPECT_EQ(host->Title.Pixel(x, area.Top + 2), TNCTestHost::TitleColor);
+  int oldTitle = 0, text = 0;
+  for (int y = area.Top; y < area.Bottom; ++y)
+    for (int x = area.Left; x < area.Right; ++x) {
+      oldTitle += title.Pixel(x, y) == TNCTestHost::TitleColor;
+      text += IsTextPixel(title.Pixel(x, y));
+    }
+  EXPECT_EQ(oldTitle, 0);
+  EXPECT_GT(text, 0);
+  for (int x = area.Left; x < m->DispX(); ++x) EXPECT_EQ(title.Pixel(x, area.Top + 2), newTitle);
+  // The next step draws onto the window over that same title.
+  Ticks(1);
+  TBitmap32 s;
+  Surface(host, s);
+  EXPECT_EQ(s.Pixel(area.Right - 1, area.Top + 1), newTitle);
 }
 
 TEST_F(NCMessageTest, ClickableMarqueeTurnsHotShowsItsCursorAndClicks) {
