@@ -220,22 +220,25 @@ TEST_F(ShadowTest, PressingTheBandSizesTheFormFromThatEdge) {
     int X, Y;  // screen point in the band, 5 to 6 pixels outside the form
     int DX, DY;
     TRect Expected;
+    LPCSTR Cursor;  // shown while the mouse is over the band
   };
   const Case cases[] = {
-      {"left", 95, 250, -20, 0, {80, 100, 500, 400}},
-      {"right", 505, 250, 30, 0, {100, 100, 530, 400}},
-      {"top", 300, 95, 0, -15, {100, 85, 500, 400}},
-      {"bottom", 300, 406, 0, 25, {100, 100, 500, 425}},
-      {"top-left", 95, 95, -10, -10, {90, 90, 500, 400}},
-      {"top-right", 505, 95, 10, -10, {100, 90, 510, 400}},
-      {"bottom-left", 95, 406, -10, 10, {90, 100, 500, 410}},
-      {"bottom-right", 505, 406, 40, 30, {100, 100, 540, 430}},
+      {"left", 95, 250, -20, 0, {80, 100, 500, 400}, IDC_SIZEWE},
+      {"right", 505, 250, 30, 0, {100, 100, 530, 400}, IDC_SIZEWE},
+      {"top", 300, 95, 0, -15, {100, 85, 500, 400}, IDC_SIZENS},
+      {"bottom", 300, 406, 0, 25, {100, 100, 500, 425}, IDC_SIZENS},
+      {"top-left", 95, 95, -10, -10, {90, 90, 500, 400}, IDC_SIZENWSE},
+      {"top-right", 505, 95, 10, -10, {100, 90, 510, 400}, IDC_SIZENESW},
+      {"bottom-left", 95, 406, -10, 10, {90, 100, 500, 410}, IDC_SIZENESW},
+      {"bottom-right", 505, 406, 40, 30, {100, 100, 540, 430}, IDC_SIZENWSE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TSkinned s = MakeShadowed();
     ASSERT_EQ(WindowFromPoint(TPoint{c.X, c.Y}), ShadowWnd(s));
     Host->MouseMove(c.X, c.Y);
+    Host->RunScript();
+    EXPECT_EQ(kxwin::CurrentCursor(), LoadCursor(nullptr, c.Cursor));
     Host->MouseDown(c.X, c.Y);
     Host->MouseMove(c.X + c.DX, c.Y + c.DY);
     Host->MouseUp(c.X + c.DX, c.Y + c.DY);
@@ -249,6 +252,23 @@ TEST_F(ShadowTest, PressingTheBandSizesTheFormFromThatEdge) {
     Owned.erase(std::find(Owned.begin(), Owned.end(), s.Form));
     delete s.Form;
   }
+}
+
+TEST_F(ShadowTest, StaysJustBelowItsFormWhenTheFormIsActivatedAgain) {
+  TSkinned s = MakeShadowed();
+  HWND sh = ShadowWnd(s);
+  HWND other = MakeBelowWindow(TRect{300, 300, 700, 600});
+  SetActiveWindow(other);
+  SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ASSERT_NE(GetWindow(other, GW_HWNDNEXT), nullptr);
+  ASSERT_EQ(WindowFromPoint(TPoint{350, 350}), other);
+  // A click on the form's caption brings it (and its owned shadow) back to the front.
+  Host->Click(200, 110);
+  Host->RunScript();
+  ASSERT_EQ(GetActiveWindow(), s.Handle);
+  EXPECT_EQ(GetWindow(s.Handle, GW_HWNDNEXT), sh);
+  EXPECT_EQ(GetWindow(sh, GW_HWNDNEXT), other);
+  EXPECT_EQ(WindowFromPoint(TPoint{350, 350}), s.Handle);
 }
 
 TEST_F(ShadowTest, NotResizableShadowIgnoresPresses) {
