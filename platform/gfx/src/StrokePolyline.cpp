@@ -24,7 +24,7 @@ inline V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
 inline V2 operator*(V2 a, double s) { return {a.x * s, a.y * s}; }
 inline double Dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
 inline double Cross(V2 a, V2 b) { return a.x * b.y - a.y * b.x; }
-inline double Len(V2 a) { return std::hypot(a.x, a.y); }
+inline double Len(V2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }  // float inputs: no overflow
 inline V2 Rot(V2 v, double a) {
   double c = std::cos(a), s = std::sin(a);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
@@ -65,8 +65,15 @@ inline void Put(TArrayOfFloatPoint& out, V2 p) { out.push_back(TFloatPoint{float
 // Appends the points of an arc around c starting at c + r0 and turning by sweep (r0 excluded,
 // end included).
 void PutArc(TArrayOfFloatPoint& out, V2 c, V2 r0, double sweep) {
-  int n = ArcSegments(Len(r0), sweep);
-  for (int i = 1; i <= n; ++i) Put(out, c + Rot(r0, sweep * i / n));
+  const int n = ArcSegments(Len(r0), sweep);
+  // Each step turns the radius by sweep / n; the last point is placed exactly.
+  const double step = sweep / n, cs = std::cos(step), sn = std::sin(step);
+  V2 r = r0;
+  for (int i = 1; i < n; ++i) {
+    r = V2{r.x * cs - r.y * sn, r.x * sn + r.y * cs};
+    Put(out, c + r);
+  }
+  Put(out, c + Rot(r0, sweep));
 }
 
 enum class InnerMode { Pivot, Intersect };
@@ -83,7 +90,33 @@ struct JoinParams {
 void PutJoin(TArrayOfFloatPoint& out, V2 v, V2 da, V2 db, double s, const JoinParams& jp) {
   const V2 na = Normal(da), nb = Normal(db);
   const V2 p1 = v + na * (s * jp.hw), p2 = v + nb * (s * jp.hw);
-  const double turn = std::atan2(Cross(da, db), Dot(da, db));
+  const double cr = Cross(da, db), dt = Dot(da, db);
+  if (jp.inner == InnerMode::Pivot) {
+    // Stroking: the turn's angle is only needed for a round join; its side is the sign of the
+    // cross product and the miter's cosine comes from the dot product.
+    if (dt > 0 && std::fabs(cr) < 1e-9 * dt) {
+      Put(out, p1);
+      return;
+    }
+    const bool outer = s > 0 ? std::signbit(cr) : !std::signbit(cr);
+    Put(out, p1);
+    if (!outer) {
+      Put(out, v);
+    } else if (jp.join == jsRound) {
+      PutArc(out, v, na * (s * jp.hw), std::atan2(cr, dt));
+      return;  // the arc ends on p2
+    } else if (jp.join == jsMiter) {
+      const double c = std::sqrt(std::max(0.0, 0.5 * (1.0 + dt)));  // cos(turn / 2)
+      if (jp.miterLimit >= 1.0 && c * jp.miterLimit >= 1.0) {
+        V2 bis = na + nb;
+        double bl = Len(bis);
+        Put(out, v + bis * (s * jp.hw / (c * bl)));
+      }
+    }
+    Put(out, p2);
+    return;
+  }
+  const double turn = std::atan2(cr, dt);
   if (std::fabs(turn) < 1e-9) {
     Put(out, p1);
     return;
@@ -162,17 +195,20 @@ void StrokeOne(const std::vector<V2>& p, bool closed, double hw, TJoinStyle join
   const JoinParams jp{hw, join, limit, InnerMode::Pivot};
   if (closed) {
     TArrayOfFloatPoint a, b;
+    a.reserve(2 * n + 8);
+    b.reserve(2 * n + 8);
     for (std::size_t i = 0; i < n; ++i) PutJoin(a, p[i], d[(i + m - 1) % m], d[i], +1, jp);
     for (std::size_t k = n; k-- > 0;) {
-      TArrayOfFloatPoint j;
-      PutJoin(j, p[k], d[(k + m - 1) % m], d[k], -1, jp);
-      b.insert(b.end(), j.rbegin(), j.rend());
+      const std::size_t from = b.size();
+      PutJoin(b, p[k], d[(k + m - 1) % m], d[k], -1, jp);
+      std::reverse(b.begin() + std::ptrdiff_t(from), b.end());
     }
     result.push_back(std::move(a));
     result.push_back(std::move(b));
     return;
   }
   TArrayOfFloatPoint c;
+  c.reserve(4 * n + 16);
   // Side A forward.
   Put(c, p[0] + Normal(d[0]) * hw);
   for (std::size_t i = 1; i + 1 < n; ++i) PutJoin(c, p[i], d[i - 1], d[i], +1, jp);
@@ -189,9 +225,9 @@ void StrokeOne(const std::vector<V2>& p, bool closed, double hw, TJoinStyle join
   Put(c, e - ne * hw);
   // Side B backward.
   for (std::size_t k = n - 1; k-- > 1;) {
-    TArrayOfFloatPoint j;
-    PutJoin(j, p[k], d[k - 1], d[k], -1, jp);
-    c.insert(c.end(), j.rbegin(), j.rend());
+    const std::size_t from = c.size();
+    PutJoin(c, p[k], d[k - 1], d[k], -1, jp);
+    std::reverse(c.begin() + std::ptrdiff_t(from), c.end());
   }
   const V2 s = p[0], ds = d[0], ns = Normal(ds);
   Put(c, s - ns * hw);
