@@ -237,20 +237,24 @@ void TCustomKxSkinNCMessage::MouseEnter() {
     if (FCursor != 0) {
       ::SetCursor(CursorHandle(FCursor));
       gHookedCursor = true;
+      FCursorHooked = true;
     }
   }
   TKxSkinNCCtrlBase::MouseEnter();
 }
 
 void TCustomKxSkinNCMessage::MouseLeave() {
-  if (!FAllowClick) return;
-  if (Visible()) {
-    FState = bsNormal;
+  // The hot state and a cursor set while clicking was allowed are given back even if AllowClick
+  // went off since.
+  if (FCursorHooked) {
+    FCursorHooked = false;
     if (gHookedCursor) {
       gHookedCursor = false;
       ::SetCursor(CursorHandle(crDefault));
     }
   }
+  FState = bsNormal;
+  if (!FAllowClick) return;
   TKxSkinNCCtrlBase::MouseLeave();
 }
 
@@ -261,6 +265,7 @@ void TCustomKxSkinNCMessage::MouseMove() {
     gHookedCursor = false;
     ::SetCursor(want);
     gHookedCursor = true;
+    FCursorHooked = true;
   }
 }
 

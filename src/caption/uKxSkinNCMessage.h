@@ -115,6 +115,7 @@ class TCustomKxSkinNCMessage : public TKxSkinNCCtrlBase {
   TCursor FCursor = crHandPoint;
   TNCButtonState FState = bsNormal;
   bool FActiveScroll = true;
+  bool FCursorHooked = false;  // this control set the cursor (gHookedCursor) and owes it back
 };
 
 class TKxSkinNCMessage : public TCustomKxSkinNCMessage {

@@ -293,8 +293,15 @@ TEST_F(NCMessageTest, ClickableMarqueeTurnsHotShowsItsCursorAndClicks) {
   EXPECT_EQ(m->State(), bsNormal);
   EXPECT_FALSE(gHookedCursor);
 
-  // Without AllowClick hovering changes nothing.
+  // Switched off while hovered, the marquee still gives the cursor back when the mouse leaves.
+  MoveTo(px, py);
+  EXPECT_TRUE(gHookedCursor);
   m->SetAllowClick(false);
+  MoveTo(host->ScreenX(20), py);
+  EXPECT_FALSE(gHookedCursor);
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crDefault));
+
+  // Without AllowClick hovering changes nothing.
   HCURSOR before = GetCursor();
   MoveTo(px, py);
   EXPECT_EQ(m->State(), bsNormal);
