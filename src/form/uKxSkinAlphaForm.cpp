@@ -7,6 +7,7 @@
 #include "uKxGR32Lib.h"
 #include "uKxMessages.h"
 #include "uKxSkinNCCtrlBase.h"
+#include "uKxSkinNCImage.h"
 #include "uKxSkinResManager.h"
 #include "vcl/Forms.h"
 #include "vcl/TypInfo.h"
@@ -14,16 +15,10 @@
 
 namespace {
 
-// A caption-bar image takes presses only while it captures the mouse. The image class lives in its
-// own unit; it is recognised through the class registry and its published CaptureMouse, so this
-// unit works with or without it.
+// A caption-bar image takes presses only while it captures the mouse.
 bool RefusesPress(TKxSkinNCCtrlBase* Ctrl) {
-  for (TClass c = Ctrl->ClassType(); c; c = c->Parent) {
-    if (c->Name != "TKxSkinNCImage") continue;
-    if (!GetPropInfo(Ctrl, "CaptureMouse")) return false;
-    return GetOrdProp(Ctrl, "CaptureMouse") == 0;
-  }
-  return false;
+  auto* image = dynamic_cast<TKxSkinNCImage*>(Ctrl);
+  return image && !image->CaptureMouse();
 }
 
 bool InList(const std::vector<TKxSkinNCCtrlBase*>& List, const TKxSkinNCCtrlBase* C) {

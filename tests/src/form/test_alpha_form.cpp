@@ -10,6 +10,7 @@
 #include "uKxMessages.h"
 #include "uKxSkinAlphaForm.h"
 #include "uKxSkinNCButton.h"
+#include "uKxSkinNCImage.h"
 #include "uKxSkinResManager.h"
 
 namespace {
@@ -291,6 +292,44 @@ TEST_F(AlphaFormTest, DraggingThePictureMovesTheForm) {
               2);
     Owned.erase(std::find(Owned.begin(), Owned.end(), a.Form));
     delete a.Form;
+  }
+}
+
+TEST_F(AlphaFormTest, ACaptionImageTakesPressesOnlyWhileItCapturesTheMouse) {
+  TKxSkinNCImage* image = nullptr;
+  int presses = 0;
+  TAlpha a = MakeAlpha(TRect{200, 150, 500, 350}, [&](TForm* f, TKxSkinAlphaForm*) {
+    image = new TKxSkinNCImage(f);
+    image->SetPicture("KxSkinBtn_close");
+    image->Pos()->SetXValue(40);
+    image->Pos()->SetYValue(40);
+    image->OnLMouseDown = [&](TObject*) { ++presses; };
+  });
+  ASSERT_FALSE(image->ClientRect().IsEmpty());
+  const TPoint c = ScreenCentre(a.Form, image);
+  struct Case {
+    bool Capture, EnabledMove;
+    int Presses;
+    bool Moves;
+  };
+  // A refused press is the form's: it moves the form when EnabledMove is set.
+  for (const Case& k : {Case{false, false, 0, false}, Case{false, true, 0, true}, Case{true, false, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << k.Capture << k.EnabledMove);
+    image->SetCaptureMouse(k.Capture);
+    a.Alpha->SetEnabledMove(k.EnabledMove);
+    a.Form->SetBounds(200, 150, 300, 200);
+    Settle();
+    presses = 0;
+    Host->MouseMove(c.X, c.Y);
+    Host->MouseDown(c.X, c.Y);
+    Host->MouseMove(c.X + 30, c.Y + 20);
+    Host->MouseUp(c.X + 30, c.Y + 20);
+    Host->Wait(1000);  // no double click next time
+    Host->RunScript();
+    EXPECT_EQ(presses, k.Presses);
+    if (k.Presses == 0) {
+      EXPECT_EQ(WindowRect(a.Handle), k.Moves ? (TRect{230, 170, 530, 370}) : (TRect{200, 150, 500, 350}));
+    }
   }
 }
 
