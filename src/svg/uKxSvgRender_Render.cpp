@@ -83,12 +83,31 @@ void ApplyPresentation(const TSvgNode& node, const TSvgAttrList& animated, TSvgC
   static constexpr std::string_view kProps[] = {"fill",         "fill-opacity",     "fill-rule",         "stroke",
                                        "stroke-opacity", "stroke-width",   "stroke-dasharray",  "stroke-dashoffset",
                                        "stroke-linecap", "stroke-linejoin", "opacity"};
-  for (std::string_view p : kProps) {
-    const std::string* v = animated.Find(p);
-    if (!v) v = node.Attrs.Find(p);
-    if (v) ApplyProperty(p, *v, ctx);
+  const std::string* style = nullptr;
+  if (animated.Count() == 0) {
+    // Nothing animated (the usual case): one pass over the node's own attributes. Each property
+    // sets its own part of the state, so the order they come in does not matter.
+    for (const auto& item : node.Attrs.Items()) {
+      const std::string_view name = item.first;
+      if (name.size() < 4 || name.size() > 17) continue;  // no property name is shorter or longer
+      if (SameText(name, "style")) {
+        style = &item.second;
+        continue;
+      }
+      for (std::string_view p : kProps)
+        if (SameText(name, p)) {
+          ApplyProperty(p, item.second, ctx);
+          break;
+        }
+    }
+  } else {
+    for (std::string_view p : kProps) {
+      const std::string* v = animated.Find(p);
+      if (!v) v = node.Attrs.Find(p);
+      if (v) ApplyProperty(p, *v, ctx);
+    }
+    style = node.Attrs.Find("style");
   }
-  const std::string* style = node.Attrs.Find("style");
   if (!style) return;
   std::string_view s = *style;
   std::size_t pos = 0;

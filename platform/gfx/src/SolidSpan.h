@@ -25,8 +25,18 @@ inline void BlendRun(TColor32* dst, int n, TColor32 color, std::uint32_t coverag
   }
   const TColor32 f = gfxmath::ScaleAlpha(color, coverage);
   const std::uint32_t fa = f >> 24;
-  if (fa == 0) return;
-  for (int k = 0; k < n; ++k) dst[k] = OverPixel(f, fa, dst[k]);
+  if (fa == 0 || n <= 0) return;
+  // Runs usually cover a uniform background: a pixel equal to the previous one gets the same result.
+  TColor32 lastB = dst[0], lastR = OverPixel(f, fa, lastB);
+  dst[0] = lastR;
+  for (int k = 1; k < n; ++k) {
+    const TColor32 b = dst[k];
+    if (b != lastB) {
+      lastB = b;
+      lastR = OverPixel(f, fa, b);
+    }
+    dst[k] = lastR;
+  }
 }
 
 }  // namespace gfxsolid
