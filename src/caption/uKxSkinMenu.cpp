@@ -134,18 +134,22 @@ void ReleaseMenuUnit() {
 // ---------------------------------------------------------------------------------------------
 // Handlers as named function objects, so a menu item's event can be recognised as ours
 
+// The thunks hold the component through a shared cell that the component empties when it goes,
+// so an item that outlives it (its owner freeing components in any order) calls nothing.
 struct TMeasureThunk {
-  TKxSkinMenu* Self;
-  void operator()(TObject* Sender, TCanvas* C, int& W, int& H) const { Self->MeasureItemHandler(Sender, C, W, H); }
+  std::shared_ptr<TKxSkinMenu*> Self;
+  void operator()(TObject* Sender, TCanvas* C, int& W, int& H) const {
+    if (*Self) (*Self)->MeasureItemHandler(Sender, C, W, H);
+  }
 };
 struct TDrawThunk {
-  TKxSkinMenu* Self;
+  std::shared_ptr<TKxSkinMenu*> Self;
   void operator()(TObject* Sender, TCanvas* C, TRect R, TOwnerDrawState S) const {
-    Self->AdvancedDrawItemHandler(Sender, C, R, S);
+    if (*Self) (*Self)->AdvancedDrawItemHandler(Sender, C, R, S);
   }
 };
 
-bool IsOurs(const TMenuItem* Item, const TKxSkinMenu* Self) {
+bool IsOurs(const TMenuItem* Item, const std::shared_ptr<TKxSkinMenu*>& Self) {
   const auto* d = Item->OnAdvancedDrawItem.target<TDrawThunk>();
   return d && d->Self == Self;
 }
@@ -280,7 +284,8 @@ TClass TKxSkinMenu::StaticClass() {
   return c;
 }
 
-TKxSkinMenu::TKxSkinMenu(TComponent* AOwner) : TComponent(AOwner), FOwner(AOwner) {
+TKxSkinMenu::TKxSkinMenu(TComponent* AOwner)
+    : TComponent(AOwner), FOwner(AOwner), FSelfRef(std::make_shared<TKxSkinMenu*>(this)) {
   FFont = new TFont;
   FFont->SetSize(9);
   FHotFont = new TFont;
@@ -295,6 +300,7 @@ TKxSkinMenu::TKxSkinMenu(TComponent* AOwner) : TComponent(AOwner), FOwner(AOwner
 
 TKxSkinMenu::~TKxSkinMenu() {
   Destroying();
+  *FSelfRef = nullptr;
   FMenuWnds.Clear();
   if (FRunTime) {
     CleanupMenuItems();
@@ -339,11 +345,12 @@ void TKxSkinMenu::DrawMenuItem(TMenuItem* Item) { SetupMenuItem(Item); }
 
 void TKxSkinMenu::SetupMenuItem(TMenuItem* Item) {
   if (!Item || Item->OnAdvancedDrawItem) return;  // an application's own drawing wins
-  Item->OnAdvancedDrawItem = TDrawThunk{this};
-  Item->OnMeasureItem = TMeasureThunk{this};
+  Item->OnAdvancedDrawItem = TDrawThunk{FSelfRef};
+  Item->OnMeasureItem = TMeasureThunk{FSelfRef};
   Item->FreeNotification(this);
   if (std::find(FMenuItemList.begin(), FMenuItemList.end(), Item) == FMenuItemList.end())
     FMenuItemList.push_back(Item);
+  if (Item->Owner() != FOwner && !IsOtherOwners(Item)) FOtherOwners.push_back(Item);
 }
 
 void TKxSkinMenu::SetupMenuItems() {
@@ -362,8 +369,9 @@ void TKxSkinMenu::CleanupMenuItem(TMenuItem* Item) {
   auto it = std::find(FMenuItemList.begin(), FMenuItemList.end(), Item);
   if (it == FMenuItemList.end()) return;
   FMenuItemList.erase(it);
+  std::erase(FOtherOwners, Item);
   // Only our own handlers come off: an item the application has given other handlers since keeps them.
-  if (IsOurs(Item, this)) {
+  if (IsOurs(Item, FSelfRef)) {
     Item->OnAdvancedDrawItem = nullptr;
     Item->OnMeasureItem = nullptr;
   }
@@ -371,7 +379,21 @@ void TKxSkinMenu::CleanupMenuItem(TMenuItem* Item) {
 }
 
 void TKxSkinMenu::CleanupMenuItems() {
-  while (!FMenuItemList.empty()) CleanupMenuItem(FMenuItemList.back());
+  // While the owner frees its components, items it owns may be gone already (they are taken out
+  // of the owner before they are freed, so no notice reaches this component): those are only
+  // forgotten.
+  const bool ownerGoing = FOwner && FOwner->ComponentState().Contains(csDestroying);
+  while (!FMenuItemList.empty()) {
+    TMenuItem* item = FMenuItemList.back();
+    if (ownerGoing && !IsOtherOwners(item))
+      FMenuItemList.pop_back();
+    else
+      CleanupMenuItem(item);
+  }
+}
+
+bool TKxSkinMenu::IsOtherOwners(TMenuItem* Item) const {
+  return std::find(FOtherOwners.begin(), FOtherOwners.end(), Item) != FOtherOwners.end();
 }
 
 void TKxSkinMenu::Loaded() {
@@ -397,10 +419,8 @@ void TKxSkinMenu::Notification(TComponent* AComponent, TOperation Operation) {
     if (auto* item = dynamic_cast<TMenuItem*>(AComponent)) SetupMenuItem(item);
   } else if (Operation == opRemove) {
     // The item is being freed: its own parts are gone already, so only the list forgets it.
-    auto it = FMenuItemList.begin();
-    for (; it != FMenuItemList.end(); ++it)
-      if (static_cast<TComponent*>(*it) == AComponent) break;
-    if (it != FMenuItemList.end()) FMenuItemList.erase(it);
+    std::erase_if(FMenuItemList, [&](TMenuItem* i) { return static_cast<TComponent*>(i) == AComponent; });
+    std::erase_if(FOtherOwners, [&](TMenuItem* i) { return static_cast<TComponent*>(i) == AComponent; });
   }
 }
 

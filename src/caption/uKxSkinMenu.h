@@ -129,8 +129,10 @@ class TKxSkinMenu : public TComponent {
   void DrawCheckGlyph(TMenuItem* Item, TBitmap32& Bitmap, TOwnerDrawState State, const TRect& G);
   void EnsureFrames(TDynKxSkinImage& Cache, const TKxResID& ResID);
   int Scaled(int Value) const;
+  bool IsOtherOwners(TMenuItem* Item) const;
 
   std::vector<TMenuItem*> FMenuItemList;
+  std::vector<TMenuItem*> FOtherOwners;  // listed items owned by another component (freed on their own)
   TComponent* FOwner = nullptr;
   TMenuWnds FMenuWnds;
   TKxResID Fmenu_bk = "KxSkinMenu_bk";
@@ -148,6 +150,7 @@ class TKxSkinMenu : public TComponent {
   TFont* FHotFont = nullptr;
   TDynKxSkinImage FSubArrowImg, FCheckImg, FRadioImg;
   bool FRunTime = false;  // counted as a live run-time instance
+  std::shared_ptr<TKxSkinMenu*> FSelfRef;  // what the items' handlers reach this component through
 };
 
 // What the menu unit has changed in the process, for inspection (tests, diagnostics).

@@ -26,7 +26,7 @@ void SkinMenuTest::SetUp() {
 
 void SkinMenuTest::TearDown() {
   kxwin::SetIdleHandler(nullptr);
-  delete Form;  // the menu, its items and the skin go with it
+  delete Form;  // the menu, its items and the skin go with it (unless a test freed it)
   kxwin::PumpMessages();
   kxwin::ResetWindowSystem();
 }

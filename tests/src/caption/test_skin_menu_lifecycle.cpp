@@ -213,3 +213,30 @@ TEST_F(SkinMenuLifecycleTest, BetweenMeasuringAndDrawingThePlatformPaintsNoBackg
   EXPECT_EQ(after.Erases, 1);
   EXPECT_EQ(after.NcPaints, 1);
 }
+
+TEST_F(SkinMenuLifecycleTest, FreedWithItsOwnerInAnyOrderAndHandlersThatOutliveIt) {
+  // The skin made before the items: the form frees the items first (last made, first freed),
+  // without a notice to the skin, then the skin, which must leave the freed items alone.
+  MakeSkin();
+  TMenuItem* a = AddItem("A");
+  TMenuItem* b = AddItem("B", a);
+  Skin->DrawMenuItem(a);
+  Skin->DrawMenuItem(b);
+  EXPECT_EQ(Skin->MenuItemCount(), 2);
+  // A copy of a handler kept by someone after the skin is gone does nothing.
+  auto keptMeasure = a->OnMeasureItem;
+  auto keptDraw = a->OnAdvancedDrawItem;
+  delete Form;
+  Form = nullptr;
+  Skin = nullptr;
+  EXPECT_EQ(kxskinmenu::LiveInstances(), 0);
+  EXPECT_FALSE(kxskinmenu::HookInstalled());
+  TComponent holder(nullptr);
+  auto* orphan = new TMenuItem(&holder);
+  TCanvas c;
+  int w = 5, h = 5;
+  keptMeasure(orphan, &c, w, h);
+  keptDraw(orphan, &c, TRect{0, 0, 10, 10}, TOwnerDrawState());
+  EXPECT_EQ(w, 5);
+  EXPECT_EQ(h, 5);
+}
