@@ -150,12 +150,11 @@ struct SweepBuffers {
 // The winding integral of a pixel turned into its coverage under the fill rule.
 inline std::uint8_t CoverageByte(float sum, bool evenOdd) {
   float w = std::fabs(sum);
-  if (w >= 1.0f) {
-    if (!evenOdd) return 255;
+  if (evenOdd && w >= 1.0f) {
     w = std::fmod(w, 2.0f);
     if (w > 1.0f) w = 2.0f - w;
   }
-  return std::uint8_t(int(w * 255.0f + 0.5f));
+  return std::uint8_t(int(std::min(w, 1.0f) * 255.0f + 0.5f));
 }
 
 inline void AddEdge(std::vector<DEdge>& edges, float ax, float ay, float bx, float by) {
@@ -369,18 +368,19 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
           const int chunk = __builtin_ctzll(mask);
           mask &= mask - 1;
           const int ce = std::min(stride, (chunk + 1) << shift);
-          for (int i = chunk << shift; i < ce; ++i) {
-            const float v = line[i];
-            if (v == 0.0f) continue;
+          const int pe = std::min(ce, width);
+          int i = chunk << shift;
+          // Untouched cells add zero: summing every cell of the chunk avoids a branch per cell.
+          for (; i < pe; ++i) {
+            sum += line[i];
             line[i] = 0.0f;
-            sum += v;
-            if (i >= width) continue;  // the cells right of the region hold no pixel
             const std::uint8_t nc = CoverageByte(sum, evenOdd);
             if (nc == c) continue;
             if (i > from) sink.Run(from, i, c);
             from = i;
             c = nc;
           }
+          for (; i < ce; ++i) line[i] = 0.0f;  // the cells right of the region hold no pixel
         }
         if (from < width) sink.Run(from, width, c);
         sink.EndRow();
