@@ -184,6 +184,11 @@ void TkxFormLayerWindow::DrawSelf(int AFlag) {
   } done{FPainting};
   std::shared_ptr<bool> alive = FAlive;
 
+  // The window takes the piece's size first: the hosted controls measure themselves against it.
+  if (Width() != piece->Width() || Height() != piece->Height())
+    SetWindowPos(WindowHandle(), nullptr, 0, 0, piece->Width(), piece->Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  if (!*alive) return;
   TBitmap32 bmp;
   bmp.Assign(*piece);
   bmp.SetDrawMode(dmOpaque);

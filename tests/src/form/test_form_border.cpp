@@ -338,9 +338,6 @@ class BorderControlTest : public BorderTest {
       Btn->OnLMouseUp = [this](TObject*) { ++Ups; };
     });
     Settle();
-    // Registration is posted: let the host take the control, then repaint the top side.
-    B.S.Skin->InvalidateNC();
-    Settle();
   }
   TPoint BtnCentre() {
     TRect top = Rect(B.Border, lbtTop);
@@ -374,6 +371,25 @@ TEST_F(BorderControlTest, ControlMovesOntoItsSideOnceAndTakesPressesThere) {
   Settle();
   EXPECT_EQ(Downs, 1);
   EXPECT_EQ(WindowRect(B.S.Handle), (TRect{100, 100, 500, 400}));  // the press did not drag
+}
+
+TEST_F(BorderControlTest, ControlIsDrawnAtItsPlaceOnTheResizedSide) {
+  SetUpBordered();
+  Btn->SetCaption("MMM");
+  B.S.Form->SetBounds(100, 100, 500, 300);
+  Settle();
+  TkxFormLayerWindow* top = B.Border->Window(lbtTop);
+  ASSERT_EQ(Rect(B.Border, lbtTop).Width(), 516);
+  const TRect r = Btn->ClientRect();
+  ASSERT_EQ(r.Left, 516 - 44);
+  // The caption's pixels are where the control now is, measured against the new width.
+  TBitmap32 shot;
+  Capture(top->WindowHandle(), shot);
+  const TBitmap32& piece = *B.Border->Piece(lbtTop);
+  int changed = 0;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) changed += ColorDistance(shot.Pixel(x, y), piece.Pixel(x, y)) > 40;
+  EXPECT_GT(changed, 10);
 }
 
 TEST_F(BorderControlTest, ControlGoesBackToItsFormWhenTheBorderWindowsGo) {
