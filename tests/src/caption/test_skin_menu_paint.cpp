@@ -218,3 +218,39 @@ TEST_F(SkinMenuPaintTest, GlyphsHighlightAndTextOfEachKindOfItem) {
     EXPECT_GT(CountColor(sub, first, 0xFFFFFFFFu), 0);
   }
 }
+
+TEST_F(SkinMenuPaintTest, AnIconStandsForTheCheckMarkUnlessTheItemHasNone) {
+  auto* images = new TImageList(Form, 16, 16);
+  TBitmap32 icon(16, 16);
+  icon.Clear(0xFFD02020u);  // an opaque red square
+  ASSERT_EQ(images->AddBitmap32(icon), 0);
+  Menu->SetImages(images);
+  Checked->SetImageIndex(0);  // checked, with an icon
+  Radio->SetImageIndex(-1);   // checked radio, no icon, although the menu has images
+  Open->SetImageIndex(0);     // an icon on an unchecked item
+  const auto check = StripFrames("KxSkinMenu_icon_check");
+  const auto radio = StripFrames("KxSkinMenu_icon_radio");
+  TBitmap32 pic;
+  TRect rOpen, rChecked, rRadio;
+  Step([&] {
+    HWND wnd = MenuWindows().front();
+    pic = Picture(wnd);
+    rOpen = ItemRectInWindow(wnd, 0);
+    rOpen.Top += 3;  // the first item's content leaves the top margin
+    rChecked = ItemRectInWindow(wnd, 1);
+    rRadio = ItemRectInWindow(wnd, 2);
+  });
+  Popup();
+  SavePicture(pic, "popup_icons");
+  ASSERT_FALSE(pic.Empty());
+  auto iconAt = [&](const TRect& R) {
+    // centred in the 31-pixel glyph column
+    const int x = R.Left + (31 - 16 + 1) / 2, y = R.Top + (R.Height() - 16 + 1) / 2;
+    return CountColor(pic, TRect{x, y, x + 16, y + 16}, 0xFFD02020u);
+  };
+  EXPECT_EQ(iconAt(rOpen), 16 * 16);
+  EXPECT_EQ(iconAt(rChecked), 16 * 16);  // the whole icon, no check mark over it
+  EXPECT_EQ(iconAt(rRadio), 0);
+  const TPoint p = GlyphPos(rRadio, check[0]);
+  EXPECT_GT(ExpectFrameAt(pic, radio[0], p.X, p.Y), 0);
+}
