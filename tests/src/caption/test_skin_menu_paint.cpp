@@ -254,3 +254,56 @@ TEST_F(SkinMenuPaintTest, AnIconStandsForTheCheckMarkUnlessTheItemHasNone) {
   const TPoint p = GlyphPos(rRadio, check[0]);
   EXPECT_GT(ExpectFrameAt(pic, radio[0], p.X, p.Y), 0);
 }
+
+TEST_F(SkinMenuPaintTest, ANewStripNameIsCutAfreshAndMissingImagesDrawNothing) {
+  const auto radio = StripFrames("KxSkinMenu_icon_radio");
+  auto openAndTake = [&](TRect& Item) {
+    TBitmap32 pic;
+    Step([&] {
+      HWND wnd = MenuWindows().front();
+      pic = Picture(wnd);
+      Item = ItemRectInWindow(wnd, 1);
+    });
+    Popup();
+    return pic;
+  };
+  TRect r;
+  TBitmap32 first = openAndTake(r);  // the check strip's frames are cached now
+  Skin->SetMenu_Check("KxSkinMenu_icon_radio");
+  TBitmap32 swapped = openAndTake(r);
+  ASSERT_FALSE(swapped.Empty());
+  const TPoint p = GlyphPos(r, radio[0]);
+  EXPECT_GT(ExpectFrameAt(swapped, radio[0], p.X, p.Y), 0);
+
+  // Unknown names: no glyphs, no highlight, no background; the texts are still drawn.
+  Skin->SetMenu_Check("NoSuchStrip");
+  Skin->SetMenu_Radio("NoSuchStrip");
+  Skin->SetMenu_bk("NoSuchBackground");
+  TBitmap32 bare = openAndTake(r);
+  ASSERT_FALSE(bare.Empty());
+  TRect glyphs{r.Left, r.Top, r.Left + 31, r.Bottom};
+  EXPECT_EQ(CountColor(bare, glyphs, 0), glyphs.Width() * glyphs.Height());  // fully transparent
+  TRect text{r.Left + 32, r.Top, r.Right, r.Bottom};
+  EXPECT_GT(text.Width() * text.Height() - CountColor(bare, text, 0), 0);
+  SavePicture(bare, "popup_without_skin_images");
+}
+
+TEST(SkinMenuDefaults, PublishedDefaults) {
+  kxwin::ResetWindowSystem();
+  {
+    TKxSkinMenu m(nullptr);
+    EXPECT_EQ(m.Font()->Size(), 9);
+    EXPECT_EQ(m.HotFont()->Size(), 9);
+    EXPECT_EQ(m.HotFont()->Color(), clWhite);
+    EXPECT_EQ(m.LineColor(), 12895428);
+    EXPECT_EQ(m.Menu_bk(), "KxSkinMenu_bk");
+    EXPECT_EQ(m.Menu_hilight(), "KxSkinMenu_hilight");
+    EXPECT_EQ(m.Menu_Check(), "KxSkinMenu_icon_check");
+    EXPECT_EQ(m.Menu_Radio(), "KxSkinMenu_icon_radio");
+    EXPECT_EQ(m.Menu_SubArrow(), "KxSkinMenu_sub_arrow");
+    EXPECT_EQ(m.BorderOffset(), 6);
+    EXPECT_EQ(m.BorderWidth(), 0);
+    EXPECT_EQ(m.GlyphBarWidth(), 31);
+  }
+  kxwin::ResetWindowSystem();
+}
