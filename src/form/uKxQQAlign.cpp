@@ -27,13 +27,14 @@ TClass TKxQQAlign::StaticClass() {
                               .Component()
                               .Enum("About", &TKxAboutInfoInfo, &T::About, &T::SetAbout)
                               .NeverStored()
-                              .Bool("Active", &T::Active, &T::SetActive, true)
-                              .StoredIf(&T::StoredAlways)
+                              .Bool("Active", &T::Active, &T::SetActive)  // no default: always written
                               .Set("Anchors", &TAnchorKindInfo, &T::Anchors, &T::SetAnchors,
                                    TAnchors{akTop}.Mask())
                               .Build();
   return c;
 }
+
+void RegisterKxQQAlignClasses() { RegisterClasses({TKxQQAlign::StaticClass()}); }
 
 TKxQQAlign::TKxQQAlign(TComponent* AOwner) : TComponent(AOwner) {
   FForm = dynamic_cast<TForm*>(AOwner);

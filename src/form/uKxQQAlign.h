@@ -51,7 +51,6 @@ class TKxQQAlign : public TComponent {
 
  private:
   bool Designing() const;
-  bool StoredAlways() const { return true; }
   void WMMoving(TMessage& Message);
   void UpdateTimer();
 
@@ -64,3 +63,6 @@ class TKxQQAlign : public TComponent {
   TRect FWorkArea{};
   int FHookId = 0;
 };
+
+// Registers the docking component with the streaming system so forms can store it (idempotent).
+void RegisterKxQQAlignClasses();

@@ -29,17 +29,19 @@ bool InList(const std::vector<TKxSkinNCCtrlBase*>& List, const TKxSkinNCCtrlBase
 
 TClass TKxSkinAlphaForm::StaticClass() {
   using T = TKxSkinAlphaForm;
+  // Background is always written: its "default" is a value no resource name takes.
   static const TClass c = TClassBuilder<T>("TKxSkinAlphaForm", TKxHookWindowProc::StaticClass())
                               .Component()
                               .Enum("About", &TKxAboutInfoInfo, &T::About, &T::SetAbout)
                               .NeverStored()
-                              .Str("Background", &T::Background, &T::SetBackground, "KxSkinPreview_bkg")
-                              .StoredIf(&T::StoredAlways)
+                              .Str("Background", &T::Background, &T::SetBackground, "\x01")
                               .Bool("EnabledMove", &T::EnabledMove, &T::SetEnabledMove, true)
                               .Int("HitTestWidth", &T::HitTestWidth, &T::SetHitTestWidth, 10)
                               .Build();
   return c;
 }
+
+void RegisterKxSkinAlphaFormClasses() { RegisterClasses({TKxSkinAlphaForm::StaticClass()}); }
 
 TKxSkinAlphaForm::TKxSkinAlphaForm(TComponent* AOwner) : TKxHookWindowProc(AOwner) {
   TForm* f = DestForm();

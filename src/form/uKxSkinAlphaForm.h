@@ -64,7 +64,6 @@ class TKxSkinAlphaForm : public TKxHookWindowProc {
 
  private:
   bool Designing() const;
-  bool StoredAlways() const { return true; }
   void EnsureLayeredStyle();
   void Compose();
   int SizingHitTest(TPoint ScreenPt, int Normal) const;
@@ -82,3 +81,6 @@ class TKxSkinAlphaForm : public TKxHookWindowProc {
   // Cleared by the destructor: painting pumps messages, and a handler may free this component.
   std::shared_ptr<bool> FSelfAlive = std::make_shared<bool>(true);
 };
+
+// Registers the alpha form with the streaming system so forms can store it (idempotent).
+void RegisterKxSkinAlphaFormClasses();

@@ -16,6 +16,8 @@ TClass TKxSkinSizeGrip::StaticClass() {
   return c;
 }
 
+void RegisterKxSkinSizeGripClasses() { RegisterClasses({TKxSkinSizeGrip::StaticClass()}); }
+
 TKxSkinSizeGrip::TKxSkinSizeGrip(TComponent* AOwner) : TKxSkinCustomControl(AOwner) {
   SetAutoInvalidate(true);
   SetCursor(crSizeNWSE);

@@ -32,3 +32,6 @@ class TKxSkinSizeGrip : public TKxSkinCustomControl {
   bool FDragged = false;
   TCustomForm* FDestForm = nullptr;
 };
+
+// Registers the size grip with the streaming system so forms can store it (idempotent).
+void RegisterKxSkinSizeGripClasses();

@@ -12,6 +12,7 @@
 #include "uKxSkinNCButton.h"
 #include "uKxSkinNCImage.h"
 #include "uKxSkinResManager.h"
+#include "vcl/Streaming.h"
 
 namespace {
 
@@ -100,11 +101,36 @@ TEST_F(AlphaFormTest, TurnsTheFormIntoABorderlessLayeredWindow) {
   EXPECT_EQ(a.Alpha->HitTestWidth(), 10);
   EXPECT_EQ(WindowRect(a.Handle), (TRect{200, 150, 500, 350}));
 
-  // A window created again (here by a border-style change) gets its layered style back.
+  // A window created again (here by a border-style change) gets its layered style and its
+  // picture back by itself.
   a.Form->SetBorderStyle(bsSingle);
   a.Form->SetBorderStyle(bsNone);
-  a.Alpha->Invalidate();
+  Settle();
   EXPECT_NE(GetWindowLongPtr(a.Form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_LE(ColorDistance(Screen(350, 250), OverDesktop(Saved.Pixel(150, 100))), 2);
+}
+
+TEST_F(AlphaFormTest, AStoredFormKeepsItsSettingsAndAlwaysTheBackground) {
+  RegisterKxSkinAlphaFormClasses();
+  // Forms write only their controls here, so a data module carries the component.
+  TDataModule src(nullptr);
+  src.SetName("Module1");
+  auto* a = new TKxSkinAlphaForm(&src);
+  a->SetName("Alpha1");
+  a->SetHitTestWidth(6);
+  a->SetEnabledMove(false);
+  const std::string text = ComponentToText(&src);
+  EXPECT_NE(text.find("Background = 'KxSkinPreview_bkg'"), std::string::npos) << text;
+  EXPECT_NE(text.find("HitTestWidth = 6"), std::string::npos) << text;
+  EXPECT_EQ(text.find("About"), std::string::npos) << text;
+
+  TDataModule dst(nullptr);
+  ReadComponentFromText(text, &dst);
+  auto* b = dynamic_cast<TKxSkinAlphaForm*>(dst.FindComponent("Alpha1"));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->HitTestWidth(), 6);
+  EXPECT_FALSE(b->EnabledMove());
+  EXPECT_EQ(b->Background(), "KxSkinPreview_bkg");
 }
 
 TEST_F(AlphaFormTest, SizingBandsAnswerHitTestsOnANormalFormOnly) {
@@ -342,21 +368,34 @@ TEST_F(AlphaFormTest, HandlersRunWhileComposingMayFreeControlsOrTheComponent) {
   });
   ASSERT_EQ(a.Alpha->NCCtrlList().size(), 3u);
 
-  // The first button's paint queues a message that frees the second one; the composer pumps it
-  // before reaching the second, which is then never touched, and the third is still painted.
+  // The first button's paint queues a message whose handler changes the form's components; the
+  // composer pumps it before reaching the second button and must see the change. First the second
+  // button is handed to another owner (it must then not be painted), then it is freed.
+  TComponent elsewhere(nullptr);
   HWND sink = AllocateHWnd([&](TMessage& M) {
-    if (M.Msg == WM_USER + 1) delete second;
-    if (M.Msg == WM_USER + 2) delete a.Alpha;
+    if (M.Msg == WM_USER + 1) {
+      a.Form->RemoveComponent(second);
+      elsewhere.InsertComponent(second);
+    }
+    if (M.Msg == WM_USER + 2) delete second;
+    if (M.Msg == WM_USER + 3) delete a.Alpha;
   });
   first->OnPaint = [&] { PostMessage(sink, WM_USER + 1, 0, 0); };
-  const int thirdBefore = third->Paints;
+  const int secondBefore = second->Paints, thirdBefore = third->Paints;
   a.Alpha->Invalidate();
+  EXPECT_EQ(second->Paints, secondBefore);
   EXPECT_EQ(third->Paints, thirdBefore + 1);
+
+  elsewhere.RemoveComponent(second);
+  a.Form->InsertComponent(second);
+  first->OnPaint = [&] { PostMessage(sink, WM_USER + 2, 0, 0); };
+  a.Alpha->Invalidate();
+  EXPECT_EQ(third->Paints, thirdBefore + 2);
   EXPECT_EQ(a.Alpha->NCCtrlList().size(), 2u);
   EXPECT_EQ(std::count(a.Alpha->NCCtrlList().begin(), a.Alpha->NCCtrlList().end(), second), 0);
 
   // Freeing the component itself while it composes ends the composing quietly.
-  first->OnPaint = [&] { PostMessage(sink, WM_USER + 2, 0, 0); };
+  first->OnPaint = [&] { PostMessage(sink, WM_USER + 3, 0, 0); };
   const int thirdPaints = third->Paints;
   a.Alpha->Invalidate();
   EXPECT_EQ(third->Paints, thirdPaints);

@@ -7,6 +7,7 @@
 #include "helpers_form.h"
 #include "uKxQQAlign.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Streaming.h"
 #include "win/System.h"
 
 namespace {
@@ -246,4 +247,28 @@ TEST_F(DockTest, InactiveMaximisedOrFreedLeavesTheFormAlone) {
   EXPECT_EQ(WindowRect(d.Handle), (TRect{300, -150, 700, 150}));
   MouseTo(800, 600);
   EXPECT_EQ(WindowRect(d.Handle), (TRect{300, -150, 700, 150}));
+}
+
+TEST_F(DockTest, AStoredFormKeepsActiveAndAnchors) {
+  RegisterKxQQAlignClasses();
+  // Forms write only their controls here, so a data module carries the component.
+  TDataModule src(nullptr);
+  src.SetName("Module1");
+  auto* a = new TKxQQAlign(&src);
+  a->SetName("Dock1");
+  std::string text = ComponentToText(&src);
+  // Active is always written; Anchors only when not [akTop]; About never.
+  EXPECT_NE(text.find("Active = True"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Anchors"), std::string::npos) << text;
+  EXPECT_EQ(text.find("About"), std::string::npos) << text;
+  a->SetActive(false);
+  a->SetAnchors(TAnchors{akLeft, akRight});
+  text = ComponentToText(&src);
+
+  TDataModule dst(nullptr);
+  ReadComponentFromText(text, &dst);
+  auto* b = dynamic_cast<TKxQQAlign*>(dst.FindComponent("Dock1"));
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(b->Active());
+  EXPECT_EQ(b->Anchors(), (TAnchors{akLeft, akRight}));
 }

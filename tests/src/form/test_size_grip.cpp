@@ -6,6 +6,7 @@
 #include "helpers_form.h"
 #include "uKxSkinResManager.h"
 #include "uKxSkinSizeGrip.h"
+#include "vcl/Streaming.h"
 
 namespace {
 
@@ -134,4 +135,24 @@ TEST_F(SizeGripTest, OnAMaximisedFormTheGripIsAnOrdinaryControl) {
   Host->MouseUp(q.X, q.Y);
   Host->RunScript();
   EXPECT_EQ(presses, 1);
+}
+
+TEST_F(SizeGripTest, AStoredFormKeepsAChangedImage) {
+  RegisterKxSkinSizeGripClasses();
+  TForm src(nullptr);
+  src.SetName("Form1");
+  auto* g = new TKxSkinSizeGrip(&src);
+  g->SetName("Grip1");
+  g->SetParent(&src);
+  EXPECT_EQ(ComponentToText(&src).find("Image"), std::string::npos);
+  g->SetImage("KxSkinBtn_close");
+  const std::string text = ComponentToText(&src);
+
+  TForm dst(nullptr);
+  ReadComponentFromText(text, &dst);
+  auto* h = dynamic_cast<TKxSkinSizeGrip*>(dst.FindComponent("Grip1"));
+  ASSERT_TRUE(h) << text;
+  EXPECT_EQ(h->Image(), "KxSkinBtn_close");
+  EXPECT_EQ(h->Anchors(), (TAnchors{akRight, akBottom}));
+  EXPECT_EQ(h->Width(), 20);
 }
