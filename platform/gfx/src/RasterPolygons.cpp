@@ -70,13 +70,34 @@ void ClampEdge(std::vector<DPoint>& out, DPoint a, DPoint b, double l, double t,
 
 inline bool Finite(const TFloatPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
+// Cells are tracked in chunks of four: a row's touched chunks are visited, the cells between
+// them all hold zero.
+constexpr int kChunkShift = 2;
+constexpr int kChunkCells = 1 << kChunkShift;
+
+inline void MarkChunk(std::uint64_t* m, int b) { m[b >> 6] |= std::uint64_t(1) << (b & 63); }
+
+// Marks chunks b0..b1 (inclusive).
+inline void MarkChunks(std::uint64_t* m, int b0, int b1) {
+  const int w0 = b0 >> 6, w1 = b1 >> 6;
+  const std::uint64_t all = ~std::uint64_t(0);
+  if (w0 == w1) {
+    m[w0] |= (all >> (63 - (b1 - b0))) << (b0 & 63);
+    return;
+  }
+  m[w0] |= all << (b0 & 63);
+  for (int w = w0 + 1; w < w1; ++w) m[w] = all;
+  m[w1] |= all >> (63 - (b1 & 63));
+}
+
 // Accumulates one edge into the band rows [bandTop, bandTop + rows) of acc (stride cells per row).
-// rowMask marks, per row, the chunks of 1 << shift cells that were touched. Each row adds, for the cells the edge crosses, the
-// differences of C(i) = d / (hi - lo) * integral over s in [lo, hi] of clamp(i + 1 - s, 0, 1), the
-// share of the row's winding d to the right of the edge within cells up to i; a running sum along
-// the row then gives each pixel's integrated winding.
+// rowMask holds, per row, `words` 64-bit words marking the chunks of kChunkCells cells that were
+// touched. Each row adds, for the cells the edge crosses, the differences of
+// C(i) = d / (hi - lo) * integral over s in [lo, hi] of clamp(i + 1 - s, 0, 1), the share of the
+// row's winding d to the right of the edge within cells up to i; a running sum along the row then
+// gives each pixel's integrated winding.
 inline void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, int rows, std::uint64_t* rowMask,
-                           int shift) {
+                           int words) {
   const float yTop = std::max(e.y0, float(bandTop));
   const float yBot = std::min(e.y1, float(bandTop + rows));
   if (!(yBot > yTop)) return;
@@ -113,7 +134,9 @@ inline void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, 
       const float c = d * (float(i0) + 1.0f - 0.5f * (lo + hi));
       line[i0] += c;
       line[i0 + 1] += d - c;
-      rowMask[local] |= (std::uint64_t(1) << (i0 >> shift)) | (std::uint64_t(1) << ((i0 + 1) >> shift));
+      std::uint64_t* m = rowMask + std::size_t(local) * std::size_t(words);
+      MarkChunk(m, i0 >> kChunkShift);
+      MarkChunk(m, (i0 + 1) >> kChunkShift);
       continue;
     }
     const float ds = d / (hi - lo);
@@ -133,8 +156,7 @@ inline void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, 
       line[i1] += d - tail - cLast;
     }
     line[i1 + 1] += tail;
-    const int b0 = i0 >> shift, b1 = (i1 + 1) >> shift;
-    rowMask[local] |= ((std::uint64_t(2) << (b1 - b0)) - 1) << b0;
+    MarkChunks(rowMask + std::size_t(local) * std::size_t(words), i0 >> kChunkShift, (i1 + 1) >> kChunkShift);
   }
 }
 
@@ -329,12 +351,10 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
   if (acc.size() < cells || buf.dirty) acc.assign(std::max(acc.size(), cells), 0.0f);
   if (cover.size() < std::size_t(width)) cover.resize(width);
   buf.dirty = true;
-  // Touched cells are tracked in at most 64 chunks per row; the cells between touched chunks
-  // all hold zero, so the coverage stays constant across them.
-  int shift = 2;
-  while (((stride - 1) >> shift) >= 64) ++shift;
+  // Touched chunks are marked per row; the coverage stays constant across the cells between them.
+  const int words = (((stride - 1) >> kChunkShift) >> 6) + 1;
   std::vector<std::uint64_t>& rowMask = buf.rowMask;
-  rowMask.assign(std::size_t(bandRows), 0);
+  rowMask.assign(std::size_t(bandRows) * std::size_t(words), 0);
   const bool evenOdd = mode == pfAlternate;
 
   // The sweep hands rows to a sink as BeginRow, Run(from, to, coverage) for each stretch of equal
@@ -353,34 +373,39 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
           continue;
         }
         if (e.y1 <= float(bandTop)) continue;
-        AccumulateEdge(e, acc.data(), stride, bandTop, rows, rowMask.data(), shift);
+        AccumulateEdge(e, acc.data(), stride, bandTop, rows, rowMask.data(), words);
       }
       for (int r = 0; r < rows; ++r) {
-        std::uint64_t mask = rowMask[std::size_t(r)];
-        if (!mask) continue;
-        rowMask[std::size_t(r)] = 0;
+        std::uint64_t* m = rowMask.data() + std::size_t(r) * std::size_t(words);
+        int w = 0;
+        while (w < words && m[w] == 0) ++w;
+        if (w == words) continue;
         float* line = acc.data() + std::size_t(r) * std::size_t(stride);
         sink.BeginRow(rx0, ry0 + bandTop + r);
         float sum = 0.0f;
         std::uint8_t c = 0;
         int from = 0;  // pixels from..i share coverage c
-        while (mask) {
-          const int chunk = __builtin_ctzll(mask);
-          mask &= mask - 1;
-          const int ce = std::min(stride, (chunk + 1) << shift);
-          const int pe = std::min(ce, width);
-          int i = chunk << shift;
-          // Untouched cells add zero: summing every cell of the chunk avoids a branch per cell.
-          for (; i < pe; ++i) {
-            sum += line[i];
-            line[i] = 0.0f;
-            const std::uint8_t nc = CoverageByte(sum, evenOdd);
-            if (nc == c) continue;
-            if (i > from) sink.Run(from, i, c);
-            from = i;
-            c = nc;
+        for (; w < words; ++w) {
+          std::uint64_t mask = m[w];
+          m[w] = 0;
+          while (mask) {
+            const int chunk = (w << 6) + __builtin_ctzll(mask);
+            mask &= mask - 1;
+            const int ce = std::min(stride, (chunk + 1) * kChunkCells);
+            const int pe = std::min(ce, width);
+            int i = chunk * kChunkCells;
+            // Untouched cells add zero: summing every cell of the chunk avoids a branch per cell.
+            for (; i < pe; ++i) {
+              sum += line[i];
+              line[i] = 0.0f;
+              const std::uint8_t nc = CoverageByte(sum, evenOdd);
+              if (nc == c) continue;
+              if (i > from) sink.Run(from, i, c);
+              from = i;
+              c = nc;
+            }
+            for (; i < ce; ++i) line[i] = 0.0f;  // the cells right of the region hold no pixel
           }
-          for (; i < ce; ++i) line[i] = 0.0f;  // the cells right of the region hold no pixel
         }
         if (from < width) sink.Run(from, width, c);
         sink.EndRow();
