@@ -139,6 +139,15 @@ TEST_F(BorderTest, WindowRectanglesForEachModeAndFillKind) {
   }
 }
 
+TEST_F(BorderTest, SideWindowsLieDirectlyUnderTheFormWithTopAndBottomOverTheSides) {
+  TBordered b = MakeBordered(false, skAuto);
+  std::vector<HWND> below;
+  for (HWND h = GetWindow(b.S.Handle, GW_HWNDNEXT); h && below.size() < 4; h = GetWindow(h, GW_HWNDNEXT))
+    below.push_back(h);
+  auto handle = [&](TkxFormLayerBorderType side) { return b.Border->Window(side)->WindowHandle(); };
+  EXPECT_EQ(below, (std::vector<HWND>{handle(lbtBottom), handle(lbtTop), handle(lbtRight), handle(lbtLeft)}));
+}
+
 TEST_F(BorderTest, PicturesShowOnTheDesktopAndOnlyOpaqueBordersTakeTheMouse) {
   for (bool transparent : {true, false}) {
     SCOPED_TRACE(transparent ? "transparent" : "opaque");
