@@ -453,28 +453,33 @@ struct CountShow {
 };
 
 TEST_F(BorderTest, BorderFreedBeforeItsFormGivesTheEventsBack) {
-  int closes = 0, shows = 0;
-  TBordered b = MakeBordered(true, skAuto, TRect{100, 100, 500, 400},
-                             [&](TForm* f, TKxFormLayerBorder*) {
-                               f->OnClose = CountClose{&closes};
-                               f->OnShow = CountShow{&shows};
-                             },
-                             /*OwnedByForm=*/false);
-  ASSERT_EQ(b.Border->Form(), b.S.Form);
-  EXPECT_EQ(b.S.Form->OnClose.target<CountClose>(), nullptr);  // chained
-  HWND topWnd = b.Border->Window(lbtTop)->WindowHandle();
-  delete b.Border;
-  EXPECT_FALSE(IsWindow(topWnd));
-  EXPECT_EQ(b.S.Skin->ImageBorder(), nullptr);
-  ASSERT_NE(b.S.Form->OnClose.target<CountClose>(), nullptr);
-  ASSERT_NE(b.S.Form->OnShow.target<CountShow>(), nullptr);
-  // The form goes on working without the border.
-  b.S.Form->SetBounds(150, 150, 400, 300);
-  b.S.Form->Close();
-  b.S.Form->Show();
-  Settle(700);
-  EXPECT_EQ(closes, 1);
-  EXPECT_EQ(shows, 2);
+  for (bool ownedByForm : {false, true}) {
+    SCOPED_TRACE(ownedByForm ? "owned by the form" : "owned by nobody");
+    int closes = 0, shows = 0;
+    TBordered b = MakeBordered(true, skAuto, TRect{100, 100, 500, 400},
+                               [&](TForm* f, TKxFormLayerBorder*) {
+                                 f->OnClose = CountClose{&closes};
+                                 f->OnShow = CountShow{&shows};
+                               },
+                               ownedByForm);
+    ASSERT_EQ(b.Border->Form(), b.S.Form);
+    EXPECT_EQ(b.S.Form->OnClose.target<CountClose>(), nullptr);  // chained
+    HWND topWnd = b.Border->Window(lbtTop)->WindowHandle();
+    delete b.Border;
+    EXPECT_FALSE(IsWindow(topWnd));
+    EXPECT_EQ(b.S.Skin->ImageBorder(), nullptr);
+    ASSERT_NE(b.S.Form->OnClose.target<CountClose>(), nullptr);
+    ASSERT_NE(b.S.Form->OnShow.target<CountShow>(), nullptr);
+    // The form goes on working without the border.
+    b.S.Form->SetBounds(150, 150, 400, 300);
+    b.S.Form->Close();
+    b.S.Form->Show();
+    Settle(700);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(shows, 2);
+    delete b.S.Form;
+    Owned.clear();
+  }
 }
 
 TEST_F(BorderTest, ChainAddedAfterTheBorderStaysSafeWhenTheBorderGoes) {
