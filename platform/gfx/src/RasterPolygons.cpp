@@ -297,6 +297,9 @@ struct CoverageRuns {
     if (runStart < 0) runStart = i;
     runEnd = j;
   }
+  void Pixels(int i, int n, const std::uint8_t* c) {
+    for (int k = 0; k < n; ++k) Run(i + k, i + k + 1, c[k]);
+  }
   void EndRow() { Flush(); }
 };
 
@@ -391,11 +394,28 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
           while (mask) {
             const int chunk = (w << 6) + __builtin_ctzll(mask);
             mask &= mask - 1;
-            const int ce = std::min(stride, (chunk + 1) * kChunkCells);
-            const int pe = std::min(ce, width);
-            int i = chunk * kChunkCells;
-            // Untouched cells add zero: summing every cell of the chunk avoids a branch per cell.
-            for (; i < pe; ++i) {
+            const int cs = chunk * kChunkCells;
+            if (cs + kChunkCells <= width) {
+              // A whole chunk of pixels: its coverage without a branch per cell, then handed on as
+              // one stretch when it did not change, or pixel by pixel.
+              std::uint8_t cov[kChunkCells];
+              bool same = true;
+              for (int k = 0; k < kChunkCells; ++k) {
+                sum += line[cs + k];
+                line[cs + k] = 0.0f;
+                cov[k] = CoverageByte(sum, evenOdd);
+                same &= cov[k] == c;
+              }
+              if (same) continue;
+              if (cs > from) sink.Run(from, cs, c);
+              sink.Pixels(cs, kChunkCells, cov);
+              from = cs + kChunkCells;
+              c = cov[kChunkCells - 1];
+              continue;
+            }
+            const int ce = std::min(stride, cs + kChunkCells);
+            int i = cs;
+            for (; i < width; ++i) {
               sum += line[i];
               line[i] = 0.0f;
               const std::uint8_t nc = CoverageByte(sum, evenOdd);
@@ -444,6 +464,22 @@ struct SolidSink {
     if (c == 0) return;
     gfxsolid::BlendRun(row + i, j - i, color, c);
     drawn = true;
+  }
+  void Pixels(int i, int n, const std::uint8_t* c) {
+    const bool opaque = (color >> 24) == 255;
+    for (int k = 0; k < n; ++k) {
+      const std::uint32_t a = c[k];
+      if (a == 0) continue;
+      TColor32& d = row[i + k];
+      if (a == 255 && opaque) {
+        d = color;
+      } else {
+        const TColor32 f = gfxmath::ScaleAlpha(color, a);
+        const std::uint32_t fa = f >> 24;
+        if (fa != 0) d = gfxsolid::OverPixel(f, fa, d);
+      }
+      drawn = true;
+    }
   }
   void EndRow() {}
 };
