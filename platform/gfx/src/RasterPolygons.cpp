@@ -106,6 +106,25 @@ inline void AccumulateEdge(const DEdge& e, float* acc, int stride, int bandTop, 
   int r1 = int(yBot);
   if (float(r1) < yBot) ++r1;
   const int last = stride - 2;  // the rightmost cell an edge may touch (the region's right border)
+  if (dxdy == 0.0f) {
+    // A vertical edge (the sides of rectangles) splits the same two cells in every row.
+    const float x = std::max(0.0f, e.x0);
+    const int i0 = std::min(int(x), last);
+    const float share = float(i0) + 1.0f - x;
+    const int b0 = i0 >> kChunkShift, b1 = (i0 + 1) >> kChunkShift;
+    for (int row = r0; row < r1; ++row) {
+      const float d = e.dir * (std::min(yBot, float(row + 1)) - std::max(yTop, float(row)));
+      const int local = row - bandTop;
+      float* line = acc + std::size_t(local) * std::size_t(stride);
+      const float c = d * share;
+      line[i0] += c;
+      line[i0 + 1] += d - c;
+      std::uint64_t* m = rowMask + std::size_t(local) * std::size_t(words);
+      MarkChunk(m, b0);
+      MarkChunk(m, b1);
+    }
+    return;
+  }
   float xa = e.x0 + (yTop - e.y0) * dxdy;
   for (int row = r0; row < r1; ++row) {
     const float ya = std::max(yTop, float(row));
