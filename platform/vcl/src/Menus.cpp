@@ -330,7 +330,8 @@ void TMenuItem::AppendTo(HMENU Menu, bool MainBar, bool OwnerDraw) {
   mi.dwItemData = FCommand;
   std::string text;
   if (IsLine()) {
-    mi.fType = MFT_SEPARATOR;
+    // Owner-drawn menus measure and draw their separators too.
+    mi.fType = OwnerDraw ? (MFT_SEPARATOR | MFT_OWNERDRAW) : MFT_SEPARATOR;
   } else {
     mi.fType = OwnerDraw ? MFT_OWNERDRAW : MFT_STRING;
     text = FCaption;

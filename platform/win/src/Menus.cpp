@@ -539,7 +539,9 @@ void Measure(TLevel& lv) {
       mis.itemHeight = UINT(h);
       mis.itemData = it.Data;
       SendMessage(gTrack->Owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
-      w = int(std::min<UINT>(mis.itemWidth, 0x7FFF));
+      // As the system does, an owner-drawn item in a drop-down gets the check-mark column on top
+      // of the width its owner asked for (less the one pixel the column shares with the text).
+      w = int(std::min<UINT>(mis.itemWidth, 0x7FFF)) + GetSystemMetrics(SM_CXMENUCHECK) - 1;
       h = int(std::min<UINT>(mis.itemHeight, 0x7FFF));
     }
     lv.Tops.push_back(y);

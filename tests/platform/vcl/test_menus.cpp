@@ -183,21 +183,36 @@ TEST_F(VclTest, OwnerDrawnPopupMeasuresAndDrawsItems) {
     c->FillRect(r);
   };
   menu.Items()->Add(it);
+  // Separators of an owner-drawn menu go through the same events.
+  int sepMeasured = 0, sepDrawn = 0;
+  TMenuItem* sep = Item(&menu, "-");
+  sep->OnMeasureItem = [&](TObject*, TCanvas*, int&, int& h) {
+    ++sepMeasured;
+    h = 3;
+  };
+  sep->OnAdvancedDrawItem = [&](TObject*, TCanvas*, TRect, TOwnerDrawState) { ++sepDrawn; };
+  menu.Items()->Add(sep);
   HMENU h = menu.Handle();
+  RECT sepRect{};
   auto checked = std::make_shared<bool>(false);
   RECT itemRect{};
   kxwin::SetIdleHandler([&, checked]() {
     if (*checked || !kxwin::IsMenuTracking()) return false;
     *checked = true;
     GetMenuItemRect(nullptr, h, 0, &itemRect);
+    GetMenuItemRect(nullptr, h, 1, &sepRect);
     kxwin::InjectKeyPress(VK_ESCAPE);
     return true;
   });
   menu.Popup(150, 150);
   EXPECT_GE(measured, 1);
   EXPECT_GE(drawn, 1);
-  EXPECT_EQ(itemRect.Right - itemRect.Left, 120);
+  // The item gets the width asked for plus the check-mark column the system adds.
+  EXPECT_EQ(itemRect.Right - itemRect.Left, 120 + GetSystemMetrics(SM_CXMENUCHECK) - 1);
   EXPECT_EQ(itemRect.Bottom - itemRect.Top, 30);
+  EXPECT_GE(sepMeasured, 1);
+  EXPECT_GE(sepDrawn, 1);
+  EXPECT_EQ(sepRect.Bottom - sepRect.Top, 3);
 }
 
 TEST_F(VclTest, ThePopupListCanBeReplaced) {

@@ -387,7 +387,8 @@ TEST_F(MenuTest, OwnerDrawItemsAreMeasuredWithDefaultsAndDrawnWithStates) {
   EXPECT_LT(gMeasures[2].itemHeight, gMeasures[0].itemHeight);            // a separator's default is smaller
   // the window is sized from the answers: 3 items of 25 plus the frame
   EXPECT_EQ(wr.Height(), 3 * 25 + 6);
-  EXPECT_EQ(wr.Width(), 120 + 6);
+  // the width asked for, plus the check-mark column the system adds to owner-drawn items
+  EXPECT_EQ(wr.Width(), 120 + GetSystemMetrics(SM_CXMENUCHECK) - 1 + 6);
   ASSERT_FALSE(gDraws.empty());
   bool sawGrayedChecked = false, sawSelected = false;
   for (HWND w : gDrawWindows) EXPECT_EQ(w, menuWnd);  // the DC belongs to the menu window
@@ -491,7 +492,7 @@ TEST_F(MenuTest, OwnerRebuildsTheMenuAndPaintsItAsALayeredWindow) {
   });
   Key(VK_ESCAPE);
   TrackPopupMenu(gSkinMenu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr);
-  EXPECT_EQ(wr.Width(), 80 + 6);   // measured from the rebuilt items
+  EXPECT_EQ(wr.Width(), 80 + GetSystemMetrics(SM_CXMENUCHECK) - 1 + 6);  // measured from the rebuilt items
   EXPECT_EQ(wr.Height(), 60 + 6);
   ASSERT_FALSE(shot.Empty());
   EXPECT_EQ(shot.Pixel(1, 1) | 0xFF000000u, Color32(200, 0, 0));  // the pushed image, frame included
