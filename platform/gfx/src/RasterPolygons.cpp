@@ -16,6 +16,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "RasterInternal.h"
 #include "SolidSpan.h"
 #include "gfx/Color32.h"
 #include "gfx/Polygons.h"
@@ -543,6 +544,13 @@ void PolyPolygonFS(TBitmap32& bmp, const TArrayOfArrayOfFloatPoint& points, TCol
   if (AlphaComponent(color) == 0) return;
   TSolidFiller filler(color);
   Fill(bmp, points.data(), points.size(), filler, mode);
+}
+
+void FillPolygonsSolid(TBitmap32& bmp, const TArrayOfFloatPoint* points, std::size_t count, TColor32 color,
+                       TPolyFillMode mode) {
+  if (AlphaComponent(color) == 0) return;
+  TSolidFiller filler(color);
+  Fill(bmp, points, count, filler, mode);
 }
 
 void PolygonFS(TBitmap32& bmp, const TArrayOfFloatPoint& points, TColor32 color, TPolyFillMode mode) {

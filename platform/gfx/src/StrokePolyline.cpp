@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "RasterInternal.h"
+#include "gfx/Color32.h"
 #include "gfx/Polygons.h"
 
 namespace {
@@ -46,8 +48,8 @@ int ArcSegments(double radius, double sweep) {
 
 // Drops non-finite points and points closer than kMinSegment to their predecessor; a closed
 // polyline also drops trailing points equal to the first.
-std::vector<V2> CleanPoints(const TArrayOfFloatPoint& pts, bool closed) {
-  std::vector<V2> out;
+void CleanPointsInto(const TArrayOfFloatPoint& pts, bool closed, std::vector<V2>& out) {
+  out.clear();
   out.reserve(pts.size());
   for (const auto& p : pts) {
     if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
@@ -57,8 +59,28 @@ std::vector<V2> CleanPoints(const TArrayOfFloatPoint& pts, bool closed) {
   }
   if (closed)
     while (out.size() > 1 && Len(out.back() - out.front()) < kMinSegment) out.pop_back();
+}
+
+std::vector<V2> CleanPoints(const TArrayOfFloatPoint& pts, bool closed) {
+  std::vector<V2> out;
+  CleanPointsInto(pts, closed, out);
   return out;
 }
+
+// Output contours kept in a pool whose first `count` entries are in use; entries past them keep
+// their buffers for the next stroke.
+struct Contours {
+  TArrayOfArrayOfFloatPoint& items;
+  std::size_t count = 0;
+  // Makes room for k more contours (so that references to them stay valid) and returns the first.
+  TArrayOfFloatPoint* Add(std::size_t k = 1) {
+    while (items.size() < count + k) items.emplace_back();
+    TArrayOfFloatPoint* first = &items[count];
+    for (std::size_t i = 0; i < k; ++i) items[count + i].clear();
+    count += k;
+    return first;
+  }
+};
 
 inline void Put(TArrayOfFloatPoint& out, V2 p) { out.push_back(TFloatPoint{float(p.x), float(p.y)}); }
 
@@ -166,35 +188,37 @@ void PutJoin(TArrayOfFloatPoint& out, V2 v, V2 da, V2 db, double s, const JoinPa
   Put(out, p2);
 }
 
-// Outline contours of one polyline (already cleaned) appended to result.
+// Outline contours of one polyline (already cleaned) appended to result; d is scratch.
 void StrokeOne(const std::vector<V2>& p, bool closed, double hw, TJoinStyle join, TEndStyle cap, double limit,
-               TArrayOfArrayOfFloatPoint& result) {
+               Contours& result, std::vector<V2>& d) {
   const std::size_t n = p.size();
   if (n == 0) return;
   if (n == 1) {
     // A dot: winds like the segment pieces (clockwise in y-up terms, as traced below).
-    TArrayOfFloatPoint dot;
+    if (cap == esButt) return;
+    TArrayOfFloatPoint& dot = *result.Add();
     if (cap == esRound) {
       int k = std::max(8, ArcSegments(hw, 2 * kPi));
       for (int i = 0; i < k; ++i) Put(dot, p[0] + Rot(V2{hw, 0}, -2 * kPi * i / k));
-    } else if (cap == esSquare) {
+    } else {
       Put(dot, p[0] + V2{-hw, hw});
       Put(dot, p[0] + V2{hw, hw});
       Put(dot, p[0] + V2{hw, -hw});
       Put(dot, p[0] + V2{-hw, -hw});
     }
-    if (!dot.empty()) result.push_back(std::move(dot));
     return;
   }
   const std::size_t m = closed ? n : n - 1;  // segments
-  std::vector<V2> d(m);
+  d.resize(m);
   for (std::size_t i = 0; i < m; ++i) {
     V2 v = p[(i + 1) % n] - p[i];
     d[i] = v * (1.0 / Len(v));
   }
   const JoinParams jp{hw, join, limit, InnerMode::Pivot};
   if (closed) {
-    TArrayOfFloatPoint a, b;
+    TArrayOfFloatPoint* pair = result.Add(2);
+    TArrayOfFloatPoint& a = pair[0];
+    TArrayOfFloatPoint& b = pair[1];
     a.reserve(2 * n + 8);
     b.reserve(2 * n + 8);
     for (std::size_t i = 0; i < n; ++i) PutJoin(a, p[i], d[(i + m - 1) % m], d[i], +1, jp);
@@ -203,11 +227,9 @@ void StrokeOne(const std::vector<V2>& p, bool closed, double hw, TJoinStyle join
       PutJoin(b, p[k], d[(k + m - 1) % m], d[k], -1, jp);
       std::reverse(b.begin() + std::ptrdiff_t(from), b.end());
     }
-    result.push_back(std::move(a));
-    result.push_back(std::move(b));
     return;
   }
-  TArrayOfFloatPoint c;
+  TArrayOfFloatPoint& c = *result.Add();
   c.reserve(4 * n + 16);
   // Side A forward.
   Put(c, p[0] + Normal(d[0]) * hw);
@@ -239,7 +261,6 @@ void StrokeOne(const std::vector<V2>& p, bool closed, double hw, TJoinStyle join
     PutArc(c, s, ns * (-hw), -kPi);
     c.pop_back();
   }
-  result.push_back(std::move(c));
 }
 
 bool ValidWidth(float w) { return std::isfinite(w) && w > 0.0f; }
@@ -250,7 +271,10 @@ TArrayOfArrayOfFloatPoint BuildPolyline(const TArrayOfFloatPoint& points, float 
                                         TEndStyle end, float miterLimit, bool closed) {
   TArrayOfArrayOfFloatPoint result;
   if (!ValidWidth(strokeWidth)) return result;
-  StrokeOne(CleanPoints(points, closed), closed, strokeWidth * 0.5, join, end, miterLimit, result);
+  Contours out{result};
+  std::vector<V2> d;
+  StrokeOne(CleanPoints(points, closed), closed, strokeWidth * 0.5, join, end, miterLimit, out, d);
+  result.resize(out.count);
   return result;
 }
 
@@ -258,8 +282,13 @@ TArrayOfArrayOfFloatPoint BuildPolyPolyline(const TArrayOfArrayOfFloatPoint& poi
                                             TJoinStyle join, TEndStyle end, float miterLimit) {
   TArrayOfArrayOfFloatPoint result;
   if (!ValidWidth(strokeWidth)) return result;
-  for (const auto& pts : points)
-    StrokeOne(CleanPoints(pts, closed), closed, strokeWidth * 0.5, join, end, miterLimit, result);
+  Contours out{result};
+  std::vector<V2> p, d;
+  for (const auto& pts : points) {
+    CleanPointsInto(pts, closed, p);
+    StrokeOne(p, closed, strokeWidth * 0.5, join, end, miterLimit, out, d);
+  }
+  result.resize(out.count);
   return result;
 }
 
@@ -270,7 +299,29 @@ void PolylineFS(TBitmap32& bmp, const TArrayOfFloatPoint& points, TColor32 color
 
 void PolyPolylineFS(TBitmap32& bmp, const TArrayOfArrayOfFloatPoint& points, TColor32 color, bool closed,
                     float strokeWidth, TJoinStyle join, TEndStyle end, float miterLimit) {
-  PolyPolygonFS(bmp, BuildPolyPolyline(points, closed, strokeWidth, join, end, miterLimit), color, pfWinding);
+  if (!ValidWidth(strokeWidth) || AlphaComponent(color) == 0) return;
+  // Outlines are built into buffers kept between calls (a call made while one runs, say from a
+  // change notification, gets buffers of its own).
+  struct Scratch {
+    TArrayOfArrayOfFloatPoint pool;
+    std::vector<V2> p, d;
+  };
+  thread_local Scratch shared;
+  thread_local bool busy = false;
+  Scratch own;
+  Scratch& s = busy ? own : shared;
+  struct BusyGuard {
+    bool& flag;
+    bool saved;
+    ~BusyGuard() { flag = saved; }
+  } guard{busy, busy};
+  busy = true;
+  Contours out{s.pool};
+  for (const auto& pts : points) {
+    CleanPointsInto(pts, closed, s.p);
+    StrokeOne(s.p, closed, strokeWidth * 0.5, join, end, miterLimit, out, s.d);
+  }
+  FillPolygonsSolid(bmp, s.pool.data(), out.count, color, pfWinding);
 }
 
 void PolyPolylineFS(TBitmap32& bmp, const TArrayOfArrayOfFloatPoint& points, TCustomPolygonFiller& filler,

@@ -320,3 +320,29 @@ TEST(Grow, RoundJoinsRoundTheCorners) {
   EXPECT_TRUE(Grow({}, 3).empty());
   EXPECT_TRUE(Grow(inset, std::numeric_limits<float>::quiet_NaN()).empty());
 }
+
+// Stroking straight onto a bitmap keeps its outline buffers between calls: each call must draw
+// exactly the outline BuildPolyPolyline gives, whatever the calls before it left behind.
+TEST(Stroke, DirectStrokeMatchesTheBuiltOutlineAcrossCalls) {
+  struct TCall {
+    TArrayOfArrayOfFloatPoint Lines;
+    bool Closed;
+    TEndStyle Cap;
+  };
+  const TCall calls[] = {
+      {{{{5, 5}, {60, 8}, {30, 50}}, {{10, 55}, {55, 55}}, {{40, 40}}}, true, esRound},  // many contours
+      {{{{8, 20}, {50, 25}}}, false, esSquare},                                      // fewer
+      {{{{20, 20}}}, false, esRound},                                                 // a dot only
+      {{{{20, 20}}}, false, esButt},                                                  // nothing
+      {{{{12, 40}, {30, 12}, {52, 40}}}, true, esButt},
+  };
+  for (const TCall& c : calls) {
+    TBitmap32 direct(64, 64), built(64, 64);
+    direct.Clear(0);
+    built.Clear(0);
+    PolyPolylineFS(direct, c.Lines, clWhite32, c.Closed, 5, jsRound, c.Cap);
+    PolyPolygonFS(built, BuildPolyPolyline(c.Lines, c.Closed, 5, jsRound, c.Cap), clWhite32, pfWinding);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) ASSERT_EQ(direct.Pixel(x, y), built.Pixel(x, y)) << x << "," << y;
+  }
+}
