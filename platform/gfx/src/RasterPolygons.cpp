@@ -16,6 +16,10 @@
 #include <cstring>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "RasterInternal.h"
 #include "SolidSpan.h"
 #include "gfx/Color32.h"
@@ -197,6 +201,30 @@ inline std::uint8_t CoverageByte(float sum, bool evenOdd) {
     if (w > 1.0f) w = 2.0f - w;
   }
   return std::uint8_t(int(std::min(w, 1.0f) * 255.0f + 0.5f));
+}
+
+// The non-zero coverage of four cells following a running sum; returns the sum after them.
+inline float ChunkCoverageNonZero(const float* cells, float sum, std::uint8_t* cov) {
+  static_assert(kChunkCells == 4, "four cells per chunk");
+#if defined(__SSE2__)
+  // Prefix sum of the four cells in one register, then |w| clamped to 1, scaled and rounded.
+  __m128 v = _mm_loadu_ps(cells);
+  v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
+  v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+  v = _mm_add_ps(v, _mm_set1_ps(sum));
+  const __m128 w = _mm_min_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(1.0f));
+  const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(w, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+  const __m128i b = _mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128());
+  const int packed = _mm_cvtsi128_si32(b);
+  std::memcpy(cov, &packed, 4);
+  return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
+#else
+  for (int k = 0; k < 4; ++k) {
+    sum += cells[k];
+    cov[k] = CoverageByte(sum, false);
+  }
+  return sum;
+#endif
 }
 
 inline void AddEdge(std::vector<DEdge>& edges, float ax, float ay, float bx, float by) {
@@ -418,15 +446,19 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
             if (cs + kChunkCells <= width) {
               // A whole chunk of pixels: its coverage without a branch per cell, then handed on as
               // one stretch when it did not change, or pixel by pixel.
-              std::uint8_t cov[kChunkCells];
-              bool same = true;
-              for (int k = 0; k < kChunkCells; ++k) {
-                sum += line[cs + k];
-                line[cs + k] = 0.0f;
-                cov[k] = CoverageByte(sum, evenOdd);
-                same &= cov[k] == c;
+              alignas(4) std::uint8_t cov[kChunkCells];
+              if (evenOdd) {
+                for (int k = 0; k < kChunkCells; ++k) {
+                  sum += line[cs + k];
+                  cov[k] = CoverageByte(sum, true);
+                }
+              } else {
+                sum = ChunkCoverageNonZero(line + cs, sum, cov);
               }
-              if (same) continue;
+              std::memset(line + cs, 0, sizeof(float) * kChunkCells);
+              std::uint32_t packed;
+              std::memcpy(&packed, cov, sizeof packed);
+              if (packed == std::uint32_t(c) * 0x01010101u) continue;
               if (cs > from) sink.Run(from, cs, c);
               sink.Pixels(cs, kChunkCells, cov);
               from = cs + kChunkCells;
