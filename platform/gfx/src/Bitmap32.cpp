@@ -2,6 +2,7 @@
 #include "gfx/Bitmap32.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -183,7 +184,10 @@ void TBitmap32::SetPixelTS(int x, int y, TColor32 c) {
 void TBitmap32::Clear() { Clear(clTransparent32); }
 
 void TBitmap32::Clear(TColor32 c) {
-  std::fill(FBits.begin(), FBits.end(), c);
+  if (c == 0 && !FBits.empty())
+    std::memset(FBits.data(), 0, FBits.size() * sizeof(TColor32));  // the library's widest stores
+  else
+    std::fill(FBits.begin(), FBits.end(), c);
   Changed();
 }
 
