@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "gfx/Bitmap32.h"
 #include "gfx/Polygons.h"
@@ -469,6 +470,44 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet
   PolyPolylineFS(*rt.Bmp, lines, color, linesClosed, float(width), join, cap, miter);
 }
 
+// Flattened path data kept between renders, per element. An entry is used only while the
+// element's data and the flattening settings are the ones it was made from, so an element freed
+// and another created at the same address cannot pick up a stale outline.
+struct TPathEntry {
+  std::string Data;
+  double Tolerance = 0, PixelScale = 0;
+  bool Closed = false;
+  std::vector<TSvgPathBuilder::TPolygon> Polygons;
+};
+constexpr std::size_t kMaxKeptPaths = 4096;
+constexpr std::size_t kMaxKeptPathPoints = std::size_t(1) << 16;  // per path
+
+std::unordered_map<const TSvgNode*, TPathEntry>& KeptPaths() {
+  thread_local std::unordered_map<const TSvgNode*, TPathEntry> kept;
+  return kept;
+}
+
+const TPathEntry* FindPath(const TSvgNode& node, const std::string& data, double tolerance, double pixelScale) {
+  auto& kept = KeptPaths();
+  auto it = kept.find(&node);
+  if (it == kept.end()) return nullptr;
+  const TPathEntry& e = it->second;
+  if (e.Tolerance != tolerance || e.PixelScale != pixelScale || e.Data != data) return nullptr;
+  return &e;
+}
+
+void KeepPath(const TSvgNode& node, const std::string& data, const TSvgPathBuilder& builder, bool closed) {
+  if (builder.PointCount() > kMaxKeptPathPoints) return;
+  auto& kept = KeptPaths();
+  if (kept.size() >= kMaxKeptPaths && !kept.count(&node)) kept.clear();
+  TPathEntry& e = kept[&node];
+  e.Data = data;
+  e.Tolerance = builder.Tolerance;
+  e.PixelScale = builder.PixelScale;
+  e.Closed = closed;
+  e.Polygons = builder.Polygons();
+}
+
 const std::string* GeomAttr(const TSvgNode& node, const TSvgAttrList& animated, const char* name) {
   const std::string* v = animated.Find(name);
   return v ? v : node.Attrs.Find(name);
@@ -506,11 +545,21 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   builder.Tolerance = unit > 1 && std::isfinite(unit) ? 0.25 / unit : 0.25;
   builder.PixelScale = std::isfinite(unit) ? unit : 0;
   bool closed = false;
+  const std::vector<TSvgPathBuilder::TPolygon>* outlines = &builder.Polygons();
   if (tag == "path") {
     const std::string* d = GeomAttr(node, animated, "d");
     if (!d) return;
-    ParsePathData(builder, *d);
-    closed = d->find_first_of("zZ") != std::string::npos;
+    // Path data that is not animated is flattened once per flattening setting and kept.
+    const bool cacheable = animated.Count() == 0 || !animated.Find("d");
+    if (const TPathEntry* hit = cacheable ? FindPath(node, *d, builder.Tolerance, builder.PixelScale) : nullptr) {
+      outlines = &hit->Polygons;
+      closed = hit->Closed;
+    } else {
+      ParsePathData(builder, *d);
+      builder.ClosePath();
+      closed = d->find_first_of("zZ") != std::string::npos;
+      if (cacheable) KeepPath(node, *d, builder, closed);
+    }
   } else if (tag == "rect") {
     double x = GeomNum(node, animated, "x"), y = GeomNum(node, animated, "y");
     double w = GeomNum(node, animated, "width"), h = GeomNum(node, animated, "height");
@@ -538,11 +587,11 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   } else {
     return;
   }
-  builder.ClosePath();
+  if (tag != "path") builder.ClosePath();
 
   TPolySet& polys = *rt.Polys;
   polys.Count = 0;
-  for (const auto& poly : builder.Polygons()) {
+  for (const auto& poly : *outlines) {
     if (poly.size() < 2) continue;
     TDPoly& out = polys.Add();
     out.reserve(poly.size());

@@ -306,3 +306,51 @@ TEST(SvgRender, AnimatedGeometryAndStyleOverride) {
 }
 
 }  // namespace
+
+// Flattened path data is kept between renders: a document rendered again, at another size, after
+// other documents, or with its path animated must look exactly as a first render does.
+TEST(SvgRender, KeptPathsNeverShowStaleOutlines) {
+  // Leading blanks make each reference's path data text new, so that nothing kept can serve it.
+  auto curveWith = [](int blanks) {
+    return "<svg viewBox='0 0 40 40'><path d='" + std::string(std::size_t(blanks), ' ') +
+           "M4 20 C4 4 36 4 36 20 S4 36 4 20Z' fill='#204080' stroke='#000' stroke-width='2'/></svg>";
+  };
+  const std::string curve = curveWith(0);
+  const std::string left = "<svg viewBox='0 0 40 40'><path d='M0 0H20V40H0Z' fill='#000'/></svg>";
+  const std::string right = "<svg viewBox='0 0 40 40'><path d='M20 0H40V40H20Z' fill='#000'/></svg>";
+  auto same = [](const TBitmap32& a, const TBitmap32& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  // The same document at changing sizes matches separate documents at each size.
+  TKxSvgDocument doc(curve);
+  int blanks = 0;
+  for (int size : {24, 256, 48, 24, 256}) {
+    SCOPED_TRACE(size);
+    TBitmap32 kept;
+    ASSERT_TRUE(doc.RenderAt(&kept, size, size, 0, 0, false, 1.0f));
+    EXPECT_TRUE(same(kept, Render(curveWith(++blanks), size, size).Bmp));
+  }
+  // Documents made and freed in turn (their elements may reuse addresses) each draw their own path.
+  for (int i = 0; i < 4; ++i) {
+    auto l = Render(left, 40, 40), r = Render(right, 40, 40);
+    EXPECT_EQ(l.Alpha(5, 20), 255);
+    EXPECT_EQ(l.Alpha(35, 20), 0);
+    EXPECT_EQ(r.Alpha(5, 20), 0);
+    EXPECT_EQ(r.Alpha(35, 20), 255);
+  }
+  // Animated path data follows the clock on one document.
+  TKxSvgDocument moving(
+      "<svg viewBox='0 0 40 40'><path d='M0 0H20V40H0Z' fill='#000'>"
+      "<set attributeName='d' to='M20 0H40V40H20Z' begin='1s'/></path></svg>");
+  for (double t : {0.0, 2.0, 0.0, 2.0}) {
+    SCOPED_TRACE(t);
+    TBitmap32 b;
+    ASSERT_TRUE(moving.RenderAt(&b, 40, 40, t, 0, false, 1.0f));
+    EXPECT_EQ(AlphaComponent(b.Pixel(5, 20)), t < 1 ? 255 : 0);
+    EXPECT_EQ(AlphaComponent(b.Pixel(35, 20)), t < 1 ? 0 : 255);
+  }
+}
