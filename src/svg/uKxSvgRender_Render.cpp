@@ -91,6 +91,8 @@ void ApplyPresentation(const TSvgNode& node, const TSvgAttrList& animated, TSvgC
     for (const auto& item : node.Attrs.Items()) {
       const std::string_view name = item.first;
       if (name.size() < 4 || name.size() > 17) continue;  // no property name is shorter or longer
+      const char first = char(name[0] | 0x20);             // every one starts with f, o or s
+      if (first != 'f' && first != 'o' && first != 's') continue;
       if (SameText(name, "style")) {
         style = &item.second;
         continue;
