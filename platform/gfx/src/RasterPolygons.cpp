@@ -231,6 +231,8 @@ inline void AddEdge(std::vector<DEdge>& edges, float ax, float ay, float bx, flo
   if (ay == by) return;  // horizontal edges add nothing
   DEdge e = ay < by ? DEdge{ax, ay, bx, by, 0.0f, 1.0f} : DEdge{bx, by, ax, ay, 0.0f, -1.0f};
   e.dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
+  // A height too small for the slope to be a float (a denormal) covers nothing worth a cell.
+  if (!std::isfinite(e.dxdy)) return;
   edges.push_back(e);
 }
 

@@ -130,3 +130,17 @@ TEST(RasterCoverage, ClippedAndBitmapFillsAgreeWithTheSpans) {
       ASSERT_EQ(int(AlphaComponent(bmp.Pixel(x, y))), spans[std::size_t(y * 80 + x)]) << x << "," << y;
     }
 }
+
+// An edge whose height is a denormal number has a slope beyond the float range; it covers nothing
+// and must neither crash the sweep nor disturb the rest of the polygon.
+TEST(RasterCoverage, EdgesOfDenormalHeightAreHarmless) {
+  const std::vector<P> shape = {{0, 0}, {30, 1e-40}, {31.5, 12.25}, {2.5, 14.5}};
+  std::vector<int> got(40 * 20, 0);
+  RasterizePolyPolygon({ToFloat(shape)}, pfWinding, Rect(0, 0, 40, 20), [&](int x, int y, int len, const std::uint8_t* cov) {
+    for (int i = 0; i < len; ++i) got[std::size_t(y * 40 + x + i)] = cov[i];
+  });
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x)
+      ASSERT_NEAR(got[std::size_t(y * 40 + x)], std::lround(std::min(AreaInPixel(shape, x, y), 1.0) * 255), 1)
+          << x << "," << y;
+}
