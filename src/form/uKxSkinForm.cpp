@@ -114,6 +114,7 @@ TKxSkinForm::TKxSkinForm(TComponent* AOwner) : TKxHookWindowProc(AOwner) {
   FStretchBuiltW = FStretchBuiltH = -1;
   FShadowLastW = FShadowLastH = -1;
   FOldFramWidth = FFramWidth;
+  MenuBarCreate();
 
   FRegForm = dynamic_cast<TCustomForm*>(AOwner);
   if (FRegForm) TKxFormSkinHelperObj()->Add(FRegForm, this);
@@ -136,12 +137,15 @@ TKxSkinForm::TKxSkinForm(TComponent* AOwner) : TKxHookWindowProc(AOwner) {
 }
 
 TKxSkinForm::~TKxSkinForm() {
+  *FLiving = false;
   // Freed with its form: the form's window and control parts are gone already, only the
   // registrations are left to undo. The form marks its components as going before it frees
   // them (and takes them off its list, so Owner() is nil by then).
   bool formGoing = ComponentState().Contains(csDestroying) ||
                    (Owner() && Owner()->ComponentState().Contains(csDestroying));
   HWND h = formGoing ? nullptr : FormHandle();
+  // The menu bar's caption buttons leave the list (and are freed) before the list goes.
+  MenuBarFree();
   if (FBgDefBrush) {
     // The class background brush is shared by every window of the class: hand the class its
     // previous brush back before ours goes, so no window paints with a deleted brush.
@@ -187,6 +191,7 @@ void TKxSkinForm::Notification(TComponent* AComponent, TOperation Operation) {
   TKxHookWindowProc::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   if (AComponent == reinterpret_cast<TComponent*>(FSkinRes)) FSkinRes = nullptr;
+  MenuBarNotification(AComponent);
   BorderNotification(AComponent);
 }
 
@@ -365,7 +370,8 @@ void TKxSkinForm::UseMainSkin() {
   FStretchBuiltW = FStretchBuiltH = -1;
   ResetBackground();
   ResetGKxFormStyle();
-  // The menu bar's main menu is detached around the repaint (it is not built here yet).
+  // The menu bar's entries are rebuilt with the new look at the next non-client paint.
+  MenuBarReset();
   DoChanged(true);
 }
 
@@ -434,8 +440,10 @@ bool TKxSkinForm::DoNCLButton(bool Down) {
     if (i >= FNCCtrlList.size()) break;
     TKxSkinNCCtrlBase* c = FNCCtrlList[i];
     if (!IsLiveNCCtrl(c) || !c->Visible() || !c->CursorEnter()) continue;
+    std::shared_ptr<bool> living = FLiving;
     if (Down) c->LMouseDown();
     else c->LMouseUp();
+    if (!*living) return true;  // the control's menu freed the form
     if (TForm* f = DestForm()) f->SetActiveControl(nullptr);
     return true;
   }
@@ -918,7 +926,9 @@ void TKxSkinForm::WMNCLButtonDown(TMessage& Message) {
       if (On) SystemParametersInfo(SPI_SETDRAGFULLWINDOWS, UINT(Value), nullptr, 0);
     }
   } restore{switchDrag, savedDrag};
+  std::shared_ptr<bool> living = FLiving;
   if (!DoNCLButton(true)) Inherited(Message);
+  if (!*living) return;  // a caption control's menu freed the form
   if (BorderExists()) BorderMove();
 }
 
@@ -942,8 +952,8 @@ bool TKxSkinForm::CMDialogKey(TMessage& Message) {
     Message.Result = 1;
     return true;
   }
-  // The caption menu bar (accelerators of its top-level items) is not attached here.
-  return false;
+  // The caption menu bar: the accelerators of its top-level entries.
+  return MenuBarDialogKey(Message);
 }
 
 bool TKxSkinForm::CMDialogChar(TMessage& Message) { return CMDialogKey(Message); }

@@ -24,7 +24,7 @@
 class TKxSkinRes;
 class TKxSkinNCCtrlBase;
 class TKxFormLayerBorder;  // layered picture border windows (uKxFormBorder.h)
-class TKxSkinMainMenu;     // menu bar in the caption (not built yet: always nil here)
+class TKxSkinMainMenu;     // menu bar in the caption (uKxSkinMainMenu.h), always present
 class TKxFormShadow;       // drop shadow (uKxSkinFormShadow.h), created on first need
 
 // A saved alpha-blend state of the form.
@@ -248,6 +248,11 @@ class TKxSkinForm : public TKxHookWindowProc {
   void MenuBarClickQueued();
   void MenuBarClosed();
   void CreateMainMenu();
+  void MenuBarCreate();                           // the owned settings object (constructor)
+  void MenuBarFree();                             // frees it and its entries (destructor)
+  void MenuBarNotification(TComponent* AComponent);  // a main menu or menu skin going
+  bool MenuBarDialogKey(TMessage& Message);       // Alt+letter of a top-level entry
+  void MenuBarReset();                            // the theme changed: entries rebuilt
 
   // Painting helpers (uKxSkinForm_Paint.cpp).
   void DrawNCBoderSide(TBitmap32& Bmp, TNCBoderSideKind Side);
@@ -294,6 +299,9 @@ class TKxSkinForm : public TKxHookWindowProc {
   TKxFormLayerBorder* FImageBorder = nullptr;
   std::unique_ptr<TKxSkinFormOptions> FOptions;
   TKxSkinMainMenu* FMainMenu = nullptr;
+  // Cleared by the destructor: a caption control's modal menu may free the form (and this
+  // component) before the control's call returns.
+  std::shared_ptr<bool> FLiving = std::make_shared<bool>(true);
   bool FDoubleFrame = true;
   bool FIgnoreNCHit = false;
   bool FKeepTitlerColor = false;
