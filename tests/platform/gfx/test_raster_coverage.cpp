@@ -136,9 +136,10 @@ TEST(RasterCoverage, ClippedAndBitmapFillsAgreeWithTheSpans) {
 TEST(RasterCoverage, EdgesOfDenormalHeightAreHarmless) {
   const std::vector<P> shape = {{0, 0}, {30, 1e-40}, {31.5, 12.25}, {2.5, 14.5}};
   std::vector<int> got(40 * 20, 0);
-  RasterizePolyPolygon({ToFloat(shape)}, pfWinding, Rect(0, 0, 40, 20), [&](int x, int y, int len, const std::uint8_t* cov) {
+  auto keep = [&](int x, int y, int len, const std::uint8_t* cov) {
     for (int i = 0; i < len; ++i) got[std::size_t(y * 40 + x + i)] = cov[i];
-  });
+  };
+  RasterizePolyPolygon({ToFloat(shape)}, pfWinding, Rect(0, 0, 40, 20), keep);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 40; ++x)
       ASSERT_NEAR(got[std::size_t(y * 40 + x)], std::lround(std::min(AreaInPixel(shape, x, y), 1.0) * 255), 1)
