@@ -20,6 +20,7 @@
 #include "uKxPopupListEx.h"
 #include "uKxSkinForm.h"
 #include "uKxSkinMainMenu.h"
+#include "uKxSkinMenu.h"
 #include "uKxSkinResManager.h"
 #include "vcl/Canvas.h"
 #include "vcl/Forms.h"
@@ -73,7 +74,7 @@ class MainMenuTest : public ::testing::Test {
   // A skinned form at (100, 100) 500 x 300 whose main menu reads
   //   &File (New, Open, -, Recent > One / Two, Exit)  &Edit (Undo, Cut disabled)  Hidden (invisible)
   //   &View (Toolbar checked)  &Help (no items, OnClick)  Gone (disabled, one item)
-  void MakeForm(TNCCtrlAlign Align = caLeft, int XValue = 5) {
+  void MakeForm(TNCCtrlAlign Align = caLeft, int XValue = 5, bool WithMenuSkin = false) {
     Form = new TForm(nullptr);
     Form->SetBorderStyle(bsSizeable);
     Form->SetBounds(100, 100, 500, 300);
@@ -97,6 +98,7 @@ class MainMenuTest : public ::testing::Test {
     TMenuItem* gone = Add(root, "Gone");
     Add(gone, "Nothing");
     gone->SetEnabled(false);
+    if (WithMenuSkin) Skin->MainMenu()->SetMenuSkin(new TKxSkinMenu(Form));
     Skin->MainMenu()->Pos()->SetAlign(Align);
     Skin->MainMenu()->Pos()->SetXValue(XValue);
     Skin->MainMenu()->SetMainMenu(Menu);
@@ -326,6 +328,32 @@ TEST_F(MainMenuTest, KeyboardWalksIntoASubMenuAndChoosesAnItem) {
   EXPECT_EQ(sender->Caption(), "Two");
   EXPECT_EQ(sender->GetParentMenu(), DropDown(0));
   EXPECT_EQ(Bar()->FocusMenu(), nullptr);
+}
+
+TEST_F(MainMenuTest, DropDownOpensBelowItsEntryShiftedByTheMenuSkinBorder) {
+  for (bool withSkin : {false, true}) {
+    SCOPED_TRACE(withSkin ? "menu skin" : "no menu skin");
+    MakeForm(caLeft, 5, withSkin);
+    RECT shown{};
+    ClickEntry(1);
+    Host->Call([&] {
+      auto open = kxwin::OpenMenuWindows();
+      ASSERT_EQ(open.size(), 1u);
+      GetWindowRect(open.front(), &shown);
+    });
+    Host->KeyPress(VK_ESCAPE);
+    Host->Wait(50);
+    Host->RunScript();
+    const TRect r = Entry(1)->ClientRect();
+    TKxSkinMenu* ms = Bar()->MenuSkin();
+    EXPECT_EQ(DropDown(1)->OwnerDraw(), withSkin);
+    EXPECT_EQ(bool(DropDown(1)->Items()->Items(0)->OnAdvancedDrawItem), withSkin);
+    EXPECT_EQ(shown.Left, Form->Left() + r.Left - (ms ? ms->BorderOffset() : 0));
+    EXPECT_EQ(shown.Top, Form->Top() + r.Bottom + (ms ? 0 : 1));
+    delete Form;
+    Form = nullptr;
+    kxwin::PumpMessages();
+  }
 }
 
 TEST_F(MainMenuTest, AltLetterOpensTheEntryOfItsAccelerator) {
