@@ -1,15 +1,17 @@
 // Rendering speed of the SVG engine compared in the same process with librsvg on the same documents:
 // the conformance cases and the icon documents in bench/data/icons, at 24, 48 and 256 pixels.
 // Documents are read once; each iteration renders every document of a group once. Each benchmark
-// runs five times in random order (unless the command line says otherwise), so that a busy machine
-// slows both renderers alike; after the runs the median time per document and the ratio
-// librsvg / ours are printed for each group and size.
+// runs five times in random order (unless the command line says otherwise); after the runs the
+// median time per document and the ratio librsvg / ours are printed for each group and size.
+// A second table then measures both renderers in paired rounds on thread CPU time, which a busy
+// machine skews far less.
 #include <benchmark/benchmark.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -59,6 +61,107 @@ std::vector<TGroup>& Groups() {
   return groups;
 }
 
+std::vector<std::unique_ptr<TKxSvgDocument>> KxDocuments(const TGroup& g) {
+  std::vector<std::unique_ptr<TKxSvgDocument>> docs;
+  for (const auto& t : g.Texts) docs.push_back(std::make_unique<TKxSvgDocument>(t));
+  return docs;
+}
+
+std::vector<RsvgHandle*> RsvgHandles(const TGroup& g) {
+  std::vector<RsvgHandle*> handles;
+  for (const auto& t : g.Texts) {
+    GError* err = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(t.data()), t.size(), &err);
+    if (err) g_error_free(err);
+    if (h) handles.push_back(h);
+  }
+  return handles;
+}
+
+void RenderAllKx(const std::vector<std::unique_ptr<TKxSvgDocument>>& docs, int size, TBitmap32& bmp) {
+  for (const auto& d : docs) {
+    d->RenderAt(&bmp, size, size, 0, 0, false, 1.0f);
+    benchmark::DoNotOptimize(bmp.Bits());
+  }
+}
+
+void RenderAllRsvg(const std::vector<RsvgHandle*>& handles, int size) {
+  for (RsvgHandle* h : handles) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport{0, 0, double(size), double(size)};
+    GError* err = nullptr;
+    rsvg_handle_render_document(h, cr, &viewport, &err);
+    if (err) g_error_free(err);
+    cairo_destroy(cr);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    cairo_surface_destroy(surface);
+  }
+}
+
+// CPU time of this thread: time the scheduler gives to other processes does not count.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Paired rounds: in each round both renderers render the whole group back to back (taking turns
+// at going first), so that both see the same load on a busy machine; the ratio is taken per round.
+struct TPaired {
+  double KxUs = -1, RsvgUs = -1, Ratio = -1, RatioLow = -1, RatioHigh = -1;
+};
+
+TPaired PairedRounds(const TGroup& g, int size, int rounds) {
+  TPaired out;
+  auto docs = KxDocuments(g);
+  auto handles = RsvgHandles(g);
+  if (docs.empty() || handles.empty()) return out;
+  TBitmap32 bmp;
+  // Repetitions per measurement so that each one lasts about 5 ms.
+  RenderAllKx(docs, size, bmp);
+  RenderAllRsvg(handles, size);
+  double t0 = ThreadSeconds();
+  RenderAllKx(docs, size, bmp);
+  RenderAllRsvg(handles, size);
+  const double once = std::max(ThreadSeconds() - t0, 1e-6);
+  const int reps = std::clamp(int(0.005 / once), 1, 1000);
+  std::vector<double> kx, rs, ratio;
+  for (int r = 0; r < rounds; ++r) {
+    double a = 0, b = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool kxNow = (turn == 0) == (r % 2 == 0);
+      const double start = ThreadSeconds();
+      for (int k = 0; k < reps; ++k) {
+        if (kxNow)
+          RenderAllKx(docs, size, bmp);
+        else
+          RenderAllRsvg(handles, size);
+      }
+      const double spent = ThreadSeconds() - start;
+      (kxNow ? a : b) = spent / (double(reps) * double(kxNow ? docs.size() : handles.size()));
+    }
+    kx.push_back(a * 1e6);
+    rs.push_back(b * 1e6);
+    ratio.push_back(b / a);
+  }
+  for (RsvgHandle* h : handles) g_object_unref(h);
+  out.KxUs = Median(kx);
+  out.RsvgUs = Median(rs);
+  out.Ratio = Median(ratio);
+  std::sort(ratio.begin(), ratio.end());
+  out.RatioLow = ratio[ratio.size() / 4];
+  out.RatioHigh = ratio[ratio.size() * 3 / 4];
+  return out;
+}
+
 void BM_Kx(benchmark::State& state, int group) {
   const TGroup& g = Groups()[std::size_t(group)];
   if (g.Texts.empty()) {
@@ -66,14 +169,9 @@ void BM_Kx(benchmark::State& state, int group) {
     return;
   }
   int size = int(state.range(0));
-  std::vector<std::unique_ptr<TKxSvgDocument>> docs;
-  for (const auto& t : g.Texts) docs.push_back(std::make_unique<TKxSvgDocument>(t));
+  auto docs = KxDocuments(g);
   TBitmap32 bmp;
-  for (auto _ : state)
-    for (const auto& d : docs) {
-      d->RenderAt(&bmp, size, size, 0, 0, false, 1.0f);
-      benchmark::DoNotOptimize(bmp.Bits());
-    }
+  for (auto _ : state) RenderAllKx(docs, size, bmp);
   state.SetItemsProcessed(state.iterations() * std::int64_t(docs.size()));
 }
 
@@ -84,25 +182,8 @@ void BM_Rsvg(benchmark::State& state, int group) {
     return;
   }
   int size = int(state.range(0));
-  std::vector<RsvgHandle*> handles;
-  for (const auto& t : g.Texts) {
-    GError* err = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(t.data()), t.size(), &err);
-    if (err) g_error_free(err);
-    if (h) handles.push_back(h);
-  }
-  for (auto _ : state)
-    for (RsvgHandle* h : handles) {
-      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-      cairo_t* cr = cairo_create(surface);
-      RsvgRectangle viewport{0, 0, double(size), double(size)};
-      GError* err = nullptr;
-      rsvg_handle_render_document(h, cr, &viewport, &err);
-      if (err) g_error_free(err);
-      cairo_destroy(cr);
-      benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-      cairo_surface_destroy(surface);
-    }
+  std::vector<RsvgHandle*> handles = RsvgHandles(g);
+  for (auto _ : state) RenderAllRsvg(handles, size);
   state.SetItemsProcessed(state.iterations() * std::int64_t(handles.size()));
   for (RsvgHandle* h : handles) g_object_unref(h);
 }
@@ -165,6 +246,16 @@ int main(int argc, char** argv) {
       double a = reporter.Median("kx" + suffix), b = reporter.Median("rsvg" + suffix);
       if (a <= 0 || b <= 0) continue;
       std::printf("%-8s %6d %14.2f %14.2f %7.2fx\n", g.Name.c_str(), size, a / 1000, b / 1000, b / a);
+    }
+  // The same comparison in paired rounds, which a changing load on the machine cannot skew.
+  std::printf("\n%-8s %6s %14s %14s %8s %16s   (paired rounds, thread CPU time, medians)\n", "group", "size",
+              "ours us/doc", "rsvg us/doc", "ratio", "middle half");
+  for (const auto& g : Groups())
+    for (int size : {24, 48, 256}) {
+      const TPaired p = PairedRounds(g, size, 21);
+      if (p.Ratio <= 0) continue;
+      std::printf("%-8s %6d %14.2f %14.2f %7.2fx %7.2fx-%5.2fx\n", g.Name.c_str(), size, p.KxUs, p.RsvgUs, p.Ratio,
+                  p.RatioLow, p.RatioHigh);
     }
   benchmark::Shutdown();
   return 0;
