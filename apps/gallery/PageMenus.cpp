@@ -17,6 +17,10 @@
 #include "uKxSkinButton.h"
 #include "uKxSkinMainMenu.h"
 #include "uKxSkinMenu.h"
+#include "uKxSkinNCImage.h"
+#include "uKxSkinNCLabel.h"
+#include "uKxSkinNCMessage.h"
+#include "uKxSkinResManager.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
@@ -168,9 +172,36 @@ class TMenusWindow {
     FSkin->MainMenu()->SetMenuSkin(skinMenu);
     FSkin->MainMenu()->Font()->SetSize(9);
     FSkin->MainMenu()->Font()->SetColor(TColor(0x202020));
-    FSkin->MainMenu()->Pos()->SetXValue(8);
+    FSkin->MainMenu()->Pos()->SetXValue(30);
     FSkin->MainMenu()->Pos()->SetYValue(6);
     FSkin->MainMenu()->SetMainMenu(menu);
+
+    // The rest of the title bar: the window's icon (a drag handle), a glowing title on the right
+    // and a marquee between the menu bar and the title.
+    {
+      TBitmap32 icon = Icon(0);
+      TKxSkinResManagerObj()->AddRes(&icon, "GalleryMenus_icon", "gallery menu window icon");
+    }
+    auto* image = new TKxSkinNCImage(FForm);
+    image->SetPicture("GalleryMenus_icon");
+    image->Pos()->SetXValue(8);
+    image->Pos()->SetYValue(6);
+    auto* title = new TKxSkinNCLabel(FForm);  // the form's caption
+    title->Pos()->SetAlign(caRight);
+    title->Pos()->SetXValue(150);
+    title->Pos()->SetYValue(6);
+    title->Font()->SetSize(10);
+    title->Font()->SetStyle({fsBold});
+    title->Font()->SetColor(TColor(0x202020));
+    title->Light()->SetActive(true);
+    title->Light()->SetColor(clWhite);
+    title->Light()->SetBlurRadius(3);
+    auto* marquee = new TKxSkinNCMessage(FForm);
+    marquee->SetText("Tip: slide along the bar with the mouse button held down");
+    marquee->SetWidth(190);
+    marquee->Pos()->SetXValue(215);
+    marquee->Pos()->SetYValue(7);
+    marquee->Font()->SetColor(TColor(0x503010));
 
     auto* note = new TKxSkinLabel(FForm);
     note->SetParent(FForm);
