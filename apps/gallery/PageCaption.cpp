@@ -39,14 +39,6 @@ void AddBadge() {
   TKxSkinResManagerObj()->AddRes(&badge, kBadgeRes, "gallery caption badge");
 }
 
-// The frame width a skinned form had before it was maximized, for caption images.
-void AnswerSavedFrameWidth() {
-  SetKxNCSavedFrameWidthFunc([](TObject* Host) {
-    auto* skin = dynamic_cast<TKxSkinForm*>(Host);
-    return skin ? skin->OldFramWidth() : -1;
-  });
-}
-
 // A wrapped paragraph of text at (x, y) of `parent`'s client area.
 TKxSkinLabel* Note(TWinControl* parent, int x, int y, int w, int h, const std::string& text) {
   auto* l = new TKxSkinLabel(parent);
@@ -81,7 +73,6 @@ class TCaptionWindows {
  private:
   void Build() {
     AddBadge();
-    AnswerSavedFrameWidth();
 
     Application->CreateForm(FMain);
     FMain->SetCaption("Caption controls");

@@ -12,6 +12,8 @@
 #include "uKxSkinForm_Util.h"
 #include "uKxSkinHelper.h"
 #include "uKxSkinNCCtrlBase.h"
+#include "uKxSkinNCImage.h"
+#include "uKxSkinNCLabel.h"
 #include "uKxSkinRes.h"
 #include "vcl/TypInfo.h"
 #include "win/System.h"
@@ -76,6 +78,19 @@ namespace {
 // Transparent controls placed straight on a skinned form copy their background from the form's
 // background buffer. The colour buffer starts at the client's top-left, the picture buffer at the
 // window's, so the picture is offset by where the client area sits in the window.
+// Caption images on a maximised form shift by the frame width the form had before maximising;
+// only the skinned form knows it.
+void EnsureSavedFrameWidthAnswer() {
+  static const bool installed = [] {
+    SetKxNCSavedFrameWidthFunc([](TObject* Host) {
+      auto* skin = dynamic_cast<TKxSkinForm*>(Host);
+      return skin ? skin->OldFramWidth() : -1;
+    });
+    return true;
+  }();
+  (void)installed;
+}
+
 void EnsureSkinFormPictureSource() {
   static const int id = RegisterParentPictureSource(ppsSkinForm, [](TWinControl* Parent, TKxParentPicture& Out) {
     auto* form = dynamic_cast<TCustomForm*>(Parent);
@@ -102,6 +117,7 @@ void EnsureSkinFormPictureSource() {
 
 TKxSkinForm::TKxSkinForm(TComponent* AOwner) : TKxHookWindowProc(AOwner) {
   EnsureSkinFormPictureSource();
+  EnsureSavedFrameWidthAnswer();
   FOptions = std::make_unique<TKxSkinFormOptions>();
   FColorBgBitmap = std::make_unique<TBitmap32>();
   FColorBkGraphic = std::make_unique<TBitmap32>();
@@ -440,6 +456,9 @@ bool TKxSkinForm::DoNCLButton(bool Down) {
     if (i >= FNCCtrlList.size()) break;
     TKxSkinNCCtrlBase* c = FNCCtrlList[i];
     if (!IsLiveNCCtrl(c) || !c->Visible() || !c->CursorEnter()) continue;
+    // Images and labels take presses only as drag handles; otherwise the press is the caption's.
+    if (auto* img = dynamic_cast<TKxSkinNCImage*>(c); img && !img->CaptureMouse()) continue;
+    if (auto* lbl = dynamic_cast<TKxSkinNCLabel*>(c); lbl && !lbl->CaptureMouse()) continue;
     std::shared_ptr<bool> living = FLiving;
     if (Down) c->LMouseDown();
     else c->LMouseUp();
