@@ -287,6 +287,13 @@ void TWinControl::NotifyControls(UINT Msg) {
 }
 
 void TWinControl::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) {
+  // The root of a form file (a form) also stores what it owns outside the control tree: menus,
+  // timers, skin components. Those come first, so controls read later can refer to them.
+  if (Root == this)
+    for (int i = 0; i < ComponentCount(); ++i) {
+      TComponent* c = Components(i);
+      if (!c->HasParent()) Proc(c);
+    }
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     if (c->Owner() == Root) Proc(c);

@@ -4,6 +4,8 @@
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "helpers_fixtures.h"
+#include "vcl/Streaming.h"
 #include "vclctrl_fixture.h"
 
 namespace {
@@ -198,4 +200,34 @@ TEST_F(VclTest, KeyPreviewLetsTheFormSeeKeysFirst) {
   Key('A');
   Key('Q');
   EXPECT_EQ(trace, "form button form ");
+}
+
+TEST_F(VclTest, AFormFileStoresTheFormsNonVisualComponentsBeforeItsControls) {
+  RegisterTestClasses();
+  RegisterClasses({TButton::StaticClass()});
+  TForm src(nullptr);
+  src.SetName("Form1");
+  auto* button = new TButton(&src);
+  button->SetName("Button1");
+  button->SetParent(&src);
+  auto* comp = new TTestComponent(&src);
+  comp->SetName("Comp1");
+  comp->SetCount(5);
+  const std::string text = ComponentToText(&src);
+  const std::size_t compAt = text.find("object Comp1: TTestComponent");
+  const std::size_t buttonAt = text.find("object Button1: TButton");
+  ASSERT_NE(compAt, std::string::npos) << text;
+  ASSERT_NE(buttonAt, std::string::npos) << text;
+  EXPECT_LT(compAt, buttonAt) << text;
+  EXPECT_EQ(text.find("object Button1", buttonAt + 1), std::string::npos) << text;  // written once
+
+  TForm dst(nullptr);
+  ReadComponentFromText(text, &dst);
+  auto* c = dynamic_cast<TTestComponent*>(dst.FindComponent("Comp1"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Owner(), &dst);
+  EXPECT_EQ(c->Count(), 5);
+  auto* b = dynamic_cast<TButton*>(dst.FindComponent("Button1"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Parent(), &dst);
 }

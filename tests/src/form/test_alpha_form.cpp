@@ -112,7 +112,7 @@ TEST_F(AlphaFormTest, TurnsTheFormIntoABorderlessLayeredWindow) {
 
 TEST_F(AlphaFormTest, AStoredFormKeepsItsSettingsAndAlwaysTheBackground) {
   RegisterKxSkinAlphaFormClasses();
-  // Forms write only their controls here, so a data module carries the component.
+  // A data module is the root, so the component has no form window to take over meanwhile.
   TDataModule src(nullptr);
   src.SetName("Module1");
   auto* a = new TKxSkinAlphaForm(&src);

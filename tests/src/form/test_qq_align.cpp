@@ -251,9 +251,8 @@ TEST_F(DockTest, InactiveMaximisedOrFreedLeavesTheFormAlone) {
 
 TEST_F(DockTest, AStoredFormKeepsActiveAndAnchors) {
   RegisterKxQQAlignClasses();
-  // Forms write only their controls here, so a data module carries the component.
-  TDataModule src(nullptr);
-  src.SetName("Module1");
+  TForm src(nullptr);
+  src.SetName("Form1");
   auto* a = new TKxQQAlign(&src);
   a->SetName("Dock1");
   std::string text = ComponentToText(&src);
@@ -265,7 +264,7 @@ TEST_F(DockTest, AStoredFormKeepsActiveAndAnchors) {
   a->SetAnchors(TAnchors{akLeft, akRight});
   text = ComponentToText(&src);
 
-  TDataModule dst(nullptr);
+  TForm dst(nullptr);
   ReadComponentFromText(text, &dst);
   auto* b = dynamic_cast<TKxQQAlign*>(dst.FindComponent("Dock1"));
   ASSERT_TRUE(b);
