@@ -2,6 +2,9 @@
 // under the mouse, so the hot look of the others is switched on directly.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include <string>
 
 #include "vcl/Controls.h"
@@ -43,3 +46,7 @@ void GalleryUseLeafPicture(TGallery& g);
 void GalleryUseDefaultTheme(TGallery& g);
 // A picture of the page over the leaf picture instead of the colour background.
 TGalleryShot GalleryPictureShot(const std::string& file);
+// A picture of the whole desktop over the leaf picture: Show puts the page's windows up (then
+// the clock runs on for settleMs), Hide takes them down again.
+TGalleryShot GalleryPictureDesktopShot(const std::string& file, std::function<void()> show,
+                                       std::function<void()> hide, std::uint64_t settleMs);

@@ -158,21 +158,8 @@ void Build(TGallery&, TWinControl* form, const TRect& area) {
 }
 
 TGalleryShot DesktopShot(const std::string& file, std::size_t index) {
-  TGalleryShot s;
-  s.File = file;
-  s.Prepare = [index](TGallery& g, kxhost::THeadlessHost& h) {
-    GalleryUseLeafPicture(g);
-    h.Wait(300);
-    Bordered().Show(index);
-    h.Wait(700);
-  };
-  s.Undo = [](TGallery& g, kxhost::THeadlessHost& h) {
-    Bordered().HideAll();
-    GalleryUseDefaultTheme(g);
-    h.Wait(300);
-  };
-  s.Desktop = true;
-  return s;
+  return GalleryPictureDesktopShot(
+      file, [index] { Bordered().Show(index); }, [] { Bordered().HideAll(); }, 700);
 }
 
 std::vector<TGalleryShot> Shots() {

@@ -103,6 +103,25 @@ TGalleryShot GalleryPictureShot(const std::string& file) {
           }};
 }
 
+TGalleryShot GalleryPictureDesktopShot(const std::string& file, std::function<void()> show,
+                                       std::function<void()> hide, std::uint64_t settleMs) {
+  TGalleryShot s;
+  s.File = file;
+  s.Prepare = [show, settleMs](TGallery& g, kxhost::THeadlessHost& h) {
+    GalleryUseLeafPicture(g);
+    h.Wait(300);
+    show();
+    h.Wait(settleMs);
+  };
+  s.Undo = [hide](TGallery& g, kxhost::THeadlessHost& h) {
+    hide();
+    GalleryUseDefaultTheme(g);
+    h.Wait(300);
+  };
+  s.Desktop = true;
+  return s;
+}
+
 namespace {
 
 TBorderStyles& BorderStyles() {

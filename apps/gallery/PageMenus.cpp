@@ -6,6 +6,7 @@
 // open menus are taken inside the loop: the desktop is captured while the menu is open, and the
 // shot then shows that capture (as the desktop background, with the live windows hidden) when the
 // gallery writes its file.
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -271,55 +272,54 @@ void Build(TGallery& g, TWinControl* form, const TRect& area) {
   (void)g;
 }
 
+// Shows the menu window and clicks bar entry `Index`, hovering it first as a user would.
+void ClickEntry(kxhost::THeadlessHost& h, int Index) {
+  Window().Show();
+  h.Step(400);
+  const TPoint p = Window().EntryCenter(Index);
+  h.MouseMove(p.X, p.Y);
+  h.Wait(150);
+  h.MouseDown(p.X, p.Y);
+  h.MouseUp(p.X, p.Y);
+  h.Wait(100);
+}
+
+// Walks the open menu with the keys, takes the picture with the menus still open, closes them
+// with `Escapes` presses and puts the picture on show.
+void WalkAndCapture(TGallery& g, kxhost::THeadlessHost& h, std::initializer_list<int> Keys, int Escapes) {
+  for (int vk : Keys) {
+    h.KeyPress(vk);
+    h.Wait(30);
+  }
+  h.Wait(300);
+  CaptureInsideMenu(h);
+  for (int k = 0; k < Escapes; ++k) h.KeyPress(VK_ESCAPE);
+  h.Wait(100);
+  ShowCapture(g, h);
+}
+
 std::vector<TGalleryShot> Shots() {
   std::vector<TGalleryShot> s;
-  // The File drop-down with its Recent files sub-menu open.
+  // The File drop-down with its Recent files sub-menu open: New, Open, Save (disabled, still
+  // selectable), Recent files; Right opens it.
   s.push_back({"menus-bar-dropdown.png",
                [](TGallery& g, kxhost::THeadlessHost& h) {
-                 Window().Show();
-                 h.Step(400);
-                 const TPoint file = Window().EntryCenter(0);
-                 h.MouseMove(file.X, file.Y);
-                 h.Wait(150);
-                 h.MouseDown(file.X, file.Y);
-                 h.MouseUp(file.X, file.Y);
-                 h.Wait(100);
-                 // New, Open, Save (disabled, still selectable), Recent files; Right opens it.
-                 for (int vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT}) {
-                   h.KeyPress(vk);
-                   h.Wait(30);
-                 }
-                 h.Wait(300);
-                 CaptureInsideMenu(h);
-                 h.KeyPress(VK_ESCAPE);
-                 h.KeyPress(VK_ESCAPE);
-                 h.Wait(100);
-                 ShowCapture(g, h);
+                 ClickEntry(h, 0);
+                 WalkAndCapture(g, h, {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT}, 2);
                },
                UndoCapture, true});
   // The bar's hot entry after sliding from File to View: View's drop-down.
   s.push_back({"menus-bar-slide.png",
                [](TGallery& g, kxhost::THeadlessHost& h) {
-                 Window().Show();
-                 h.Step(400);
-                 const TPoint file = Window().EntryCenter(0);
+                 ClickEntry(h, 0);
                  const TPoint view = Window().EntryCenter(2);
-                 h.MouseMove(file.X, file.Y);
-                 h.Wait(150);
-                 h.MouseDown(file.X, file.Y);
-                 h.MouseUp(file.X, file.Y);
-                 h.Wait(100);
                  h.MouseMove(view.X, view.Y);
                  h.Wait(300);
-                 h.KeyPress(VK_DOWN);
-                 h.Wait(100);
-                 CaptureInsideMenu(h);
-                 h.KeyPress(VK_ESCAPE);
-                 h.Wait(100);
-                 ShowCapture(g, h);
+                 WalkAndCapture(g, h, {VK_DOWN}, 1);
                },
                UndoCapture, true});
-  // The context menu of the client area, its Sort by sub-menu open.
+  // The context menu of the client area with its Sort by sub-menu open: Refresh, Copy, Paste
+  // (disabled), Sort by; Right opens it.
   s.push_back({"menus-context.png",
                [](TGallery& g, kxhost::THeadlessHost& h) {
                  Window().Show();
@@ -330,17 +330,7 @@ std::vector<TGalleryShot> Shots() {
                  h.Wait(50);
                  h.Click(x, y, kxwin::MouseButton::Right);
                  h.Wait(100);
-                 // Refresh, Copy, Paste (disabled), Sort by; Right opens it.
-                 for (int vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT}) {
-                   h.KeyPress(vk);
-                   h.Wait(30);
-                 }
-                 h.Wait(300);
-                 CaptureInsideMenu(h);
-                 h.KeyPress(VK_ESCAPE);
-                 h.KeyPress(VK_ESCAPE);
-                 h.Wait(100);
-                 ShowCapture(g, h);
+                 WalkAndCapture(g, h, {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT}, 2);
                },
                UndoCapture, true});
   return s;

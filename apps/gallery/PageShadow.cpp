@@ -85,21 +85,8 @@ void Build(TGallery&, TWinControl* form, const TRect& area) {
 }
 
 TGalleryShot DesktopShot(const std::string& file, const TShadowLook& look, const TRect& bounds) {
-  TGalleryShot s;
-  s.File = file;
-  s.Prepare = [look, bounds](TGallery& g, kxhost::THeadlessHost& h) {
-    GalleryUseLeafPicture(g);
-    h.Wait(300);
-    Shadowed().Show(look, bounds);
-    h.Wait(300);
-  };
-  s.Undo = [](TGallery& g, kxhost::THeadlessHost& h) {
-    Shadowed().Hide();
-    GalleryUseDefaultTheme(g);
-    h.Wait(300);
-  };
-  s.Desktop = true;
-  return s;
+  return GalleryPictureDesktopShot(
+      file, [look, bounds] { Shadowed().Show(look, bounds); }, [] { Shadowed().Hide(); }, 300);
 }
 
 std::vector<TGalleryShot> Shots() {
