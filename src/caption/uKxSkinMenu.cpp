@@ -1,4 +1,5 @@
 #include "uKxSkinMenu.h"
+#include "uKxComm_dc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,16 +184,8 @@ void PushToWindow(HWND Wnd, const TRect& WindowRect, const TBitmap32& Picture) {
   TBitmap32 pm;
   pm.Assign(Picture);
   PremultiplyBitmap32(pm);
-  HDC src = CreateBitmap32DC(&pm);
-  POINT dst{WindowRect.Left, WindowRect.Top};
-  SIZE size{WindowRect.Width(), WindowRect.Height()};
-  POINT origin{0, 0};
-  BLENDFUNCTION blend;
-  blend.BlendOp = AC_SRC_OVER;
-  blend.SourceConstantAlpha = 255;
-  blend.AlphaFormat = AC_SRC_ALPHA;
-  UpdateLayeredWindow(Wnd, nullptr, &dst, &size, src, &origin, 0, &blend, ULW_ALPHA);
-  DeleteDC(src);
+  // The picture is made at the window's size (a resized window gets a new one).
+  kxcomm::PushLayeredPicture(Wnd, pm, POINT{WindowRect.Left, WindowRect.Top});
 }
 
 }  // namespace

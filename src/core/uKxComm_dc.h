@@ -1,5 +1,5 @@
-// A memory device context onto a 32-bit bitmap, released with the scope (shared by the uKxComm
-// source files).
+// A memory device context onto a 32-bit bitmap, released with the scope, and the one way the
+// skin's layered windows receive their pictures.
 #pragma once
 
 #include "gfx/Bitmap32.h"
@@ -18,5 +18,9 @@ class TBitmapDC {
  private:
   HDC FDC;
 };
+
+// Gives a layered window its whole picture: `Premultiplied` (premultiplied ARGB) placed at the
+// screen point Pos, its per-pixel alpha scaled by Alpha (0 hides the window's pixels).
+void PushLayeredPicture(HWND Wnd, TBitmap32& Premultiplied, POINT Pos, BYTE Alpha = 255);
 
 }  // namespace kxcomm

@@ -191,3 +191,14 @@ std::vector<TControl*> DisableVclStyles(TControl* Control) {
 }
 
 bool IsHungAppWindowNT(HWND /*Wnd*/) { return false; }
+
+void kxcomm::PushLayeredPicture(HWND Wnd, TBitmap32& Premultiplied, POINT Pos, BYTE Alpha) {
+  TBitmapDC src(&Premultiplied);
+  SIZE size{Premultiplied.Width(), Premultiplied.Height()};
+  POINT origin{0, 0};
+  BLENDFUNCTION blend;
+  blend.BlendOp = AC_SRC_OVER;
+  blend.SourceConstantAlpha = Alpha;
+  blend.AlphaFormat = AC_SRC_ALPHA;
+  UpdateLayeredWindow(Wnd, nullptr, &Pos, &size, src.Handle(), &origin, 0, &blend, ULW_ALPHA);
+}

@@ -1,6 +1,7 @@
 // The layered picture border: the pieces cut from the frame picture, the four side windows and how
 // they follow the form.
 #include "uKxFormBorder.h"
+#include "uKxComm_dc.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -219,18 +220,7 @@ void TkxFormLayerWindow::DrawSelf(int AFlag) {
   if (!h) return;
   RECT r{};
   GetWindowRect(h, &r);
-  POINT pos{r.Left, r.Top};
-  SIZE size{bmp.Width(), bmp.Height()};
-  POINT zero{0, 0};
-  BLENDFUNCTION blend;
-  blend.BlendOp = AC_SRC_OVER;
-  blend.SourceConstantAlpha = (AFlag != 0 || FHided) ? 0 : 255;
-  blend.AlphaFormat = AC_SRC_ALPHA;
-  HDC src = CreateBitmap32DC(&bmp);
-  HDC screen = GetDC(nullptr);
-  UpdateLayeredWindow(h, screen, &pos, &size, src, &zero, 0, &blend, ULW_ALPHA);
-  ReleaseDC(nullptr, screen);
-  DeleteDC(src);
+  kxcomm::PushLayeredPicture(h, bmp, POINT{r.Left, r.Top}, (AFlag != 0 || FHided) ? 0 : 255);
 }
 
 void TkxFormLayerWindow::ShowNothing() {
@@ -240,15 +230,7 @@ void TkxFormLayerWindow::ShowNothing() {
   TBitmap32 bmp;
   bmp.SetSize(std::max<int>(r.Width(), 1), std::max<int>(r.Height(), 1));
   bmp.Clear(0);
-  POINT pos{r.Left, r.Top};
-  SIZE size{bmp.Width(), bmp.Height()};
-  POINT zero{0, 0};
-  BLENDFUNCTION blend;
-  blend.SourceConstantAlpha = 0;
-  blend.AlphaFormat = AC_SRC_ALPHA;
-  HDC src = CreateBitmap32DC(&bmp);
-  UpdateLayeredWindow(h, nullptr, &pos, &size, src, &zero, 0, &blend, ULW_ALPHA);
-  DeleteDC(src);
+  kxcomm::PushLayeredPicture(h, bmp, POINT{r.Left, r.Top}, 0);
 }
 
 bool TkxFormLayerWindow::DoNCLButton(bool Down) {

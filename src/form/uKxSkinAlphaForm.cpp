@@ -1,5 +1,6 @@
 // The alpha form: picture-shaped layered form hosting caption-bar controls.
 #include "uKxSkinAlphaForm.h"
+#include "uKxComm_dc.h"
 
 #include <algorithm>
 
@@ -138,17 +139,7 @@ void TKxSkinAlphaForm::Compose() {
   EnsureLayeredStyle();
   // The layered window takes premultiplied pixels.
   PremultiplyBitmap(&bmp);
-  HDC src = CreateBitmap32DC(&bmp);
-  POINT dst{f->Left(), f->Top()};
-  SIZE size{bmp.Width(), bmp.Height()};
-  POINT zero{0, 0};
-  BLENDFUNCTION bf;
-  bf.BlendOp = AC_SRC_OVER;
-  bf.BlendFlags = 0;
-  bf.SourceConstantAlpha = 255;
-  bf.AlphaFormat = AC_SRC_ALPHA;
-  UpdateLayeredWindow(f->WindowHandle(), nullptr, &dst, &size, src, &zero, 0, &bf, ULW_ALPHA);
-  DeleteDC(src);
+  kxcomm::PushLayeredPicture(f->WindowHandle(), bmp, POINT{f->Left(), f->Top()});
   ++FDrawCount;
 }
 

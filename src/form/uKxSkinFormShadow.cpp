@@ -1,6 +1,7 @@
 // The drop shadow window: its image (blurred silhouette, form cut out, premultiplied), showing
 // it on the layered window, stretching it during interactive sizing and the sizing band.
 #include "uKxSkinFormShadow.h"
+#include "uKxComm_dc.h"
 
 #include <cstdlib>
 
@@ -136,19 +137,7 @@ void TKxFormShadow::BuildFrom(const TBitmap32* Mask, int W, int H) {
 }
 
 void TKxFormShadow::PutImage(TBitmap32& Img, int Left, int Top) {
-  HDC src = CreateBitmap32DC(&Img);
-  HDC screen = GetDC(nullptr);
-  POINT dst{Left - FExt, Top - FExt};
-  SIZE size{Img.Width(), Img.Height()};
-  POINT zero{0, 0};
-  BLENDFUNCTION bf;
-  bf.BlendOp = AC_SRC_OVER;
-  bf.BlendFlags = 0;
-  bf.SourceConstantAlpha = 255;
-  bf.AlphaFormat = AC_SRC_ALPHA;
-  UpdateLayeredWindow(FWnd, screen, &dst, &size, src, &zero, 0, &bf, ULW_ALPHA);
-  ReleaseDC(nullptr, screen);
-  DeleteDC(src);
+  kxcomm::PushLayeredPicture(FWnd, Img, POINT{Left - FExt, Top - FExt});
   SetWindowPos(FWnd, FOwner, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
