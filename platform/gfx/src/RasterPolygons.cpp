@@ -362,16 +362,8 @@ void Rasterize(const TArrayOfFloatPoint* points, std::size_t count, TPolyFillMod
   // Buffers are kept per thread between calls; the accumulator is all zero between uses (each
   // row is cleared as it is read), so only a call that was interrupted needs a full clear. A
   // span callback that rasterises again gets buffers of its own.
-  thread_local SweepBuffers shared;
-  thread_local bool busy = false;
-  SweepBuffers nested;
-  SweepBuffers& buf = busy ? nested : shared;
-  struct BusyGuard {
-    bool& flag;
-    bool saved;
-    ~BusyGuard() { flag = saved; }
-  } guard{busy, busy};
-  busy = true;
+  TScratchScope<SweepBuffers> scratch;
+  SweepBuffers& buf = scratch.Get();
 
   float minX, maxX, minY, maxY;
   if (!GatherEdges(buf, points, count, clip, minX, maxX, minY, maxY)) return;

@@ -306,16 +306,8 @@ void PolyPolylineFS(TBitmap32& bmp, const TArrayOfArrayOfFloatPoint& points, TCo
     TArrayOfArrayOfFloatPoint pool;
     std::vector<V2> p, d;
   };
-  thread_local Scratch shared;
-  thread_local bool busy = false;
-  Scratch own;
-  Scratch& s = busy ? own : shared;
-  struct BusyGuard {
-    bool& flag;
-    bool saved;
-    ~BusyGuard() { flag = saved; }
-  } guard{busy, busy};
-  busy = true;
+  TScratchScope<Scratch> scratch;
+  Scratch& s = scratch.Get();
   Contours out{s.pool};
   for (const auto& pts : points) {
     CleanPointsInto(pts, closed, s.p);
