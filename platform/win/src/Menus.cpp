@@ -1665,13 +1665,18 @@ BOOL TrackInternal(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPMPAR
     t.BarItem = bar->Item;
   }
   gTrack = &t;
-  // WM_CANCELMODE sent to the owner ends the menu as well
+  // WM_CANCELMODE sent to the owner ends the menu as well, and so does the owner going away
+  // (the loop may be waiting for input then, so it is woken with an empty message).
   t.Hook = SetWindowsHookEx(
       WH_CALLWNDPROC,
       [&t](int code, WPARAM w, LPARAM l) -> LRESULT {
         if (code == HC_ACTION && l) {
           auto* cwp = reinterpret_cast<CWPSTRUCT*>(l);
           if (cwp->message == WM_CANCELMODE && cwp->hwnd == t.Owner) t.Done = true;
+          if (cwp->message == WM_DESTROY && cwp->hwnd == t.Owner && !t.Done) {
+            t.Done = true;
+            PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
+          }
         }
         return CallNextHookEx(t.Hook, code, w, l);
       },

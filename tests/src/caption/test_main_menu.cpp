@@ -543,10 +543,6 @@ TEST_F(MainMenuTest, FreeingTheFormWhileADropDownIsOpenIsSafe) {
     const char* Name;
     bool FromItemClick;  // freed by the chosen item's click, else from outside the menu
   };
-  auto* Bystander = new TForm(nullptr);
-  Bystander->SetBounds(700, 400, 200, 150);
-  Bystander->Show();
-  std::unique_ptr<TForm> keep(Bystander);
   for (TCase c : {TCase{"outside", false}, TCase{"item click", true}}) {
     SCOPED_TRACE(c.Name);
     MakeForm();
@@ -573,9 +569,8 @@ TEST_F(MainMenuTest, FreeingTheFormWhileADropDownIsOpenIsSafe) {
         ASSERT_TRUE(kxwin::IsMenuTracking());
         freeForm(nullptr);
       });
-      // The drop-down lost its owner window (and its own windows) with the bar: the next message
-      // of the thread ends its loop, here a move over another window.
-      Host->MouseMove(Bystander->Left() + 20, Bystander->Top() + 20);
+      // The drop-down lost its owner window (and its own windows) with the bar: its loop ends
+      // at once, with no further input.
     }
     Host->Wait(300);
     Host->RunScript();
