@@ -5,12 +5,14 @@
 #include <algorithm>
 
 #include "uKxComm.h"
+#include "uKxFormBorder.h"
 #include "uKxFormSkinVar.h"
 #include "uKxMessages.h"
 #include "uKxSkinCtrls.h"
 #include "uKxSkinFormShadow.h"
 #include "uKxSkinForm_Util.h"
 #include "uKxSkinHelper.h"
+#include "uKxSkinMainMenu.h"
 #include "uKxSkinNCCtrlBase.h"
 #include "uKxSkinNCImage.h"
 #include "uKxSkinNCLabel.h"
@@ -22,6 +24,10 @@
 // Options
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+const TEnumInfo kDragFullWindowsKindInfo{"TDragFullWindowsKind", {"wkSystem", "wkActive", "wkDisable"}};
+}  // namespace
+
 TClass TKxSkinFormOptions::StaticClass() {
   static const TClass c = TClassBuilder<TKxSkinFormOptions>("TKxSkinFormOptions", TPersistent::StaticClass())
                               .Persistent()
@@ -29,6 +35,9 @@ TClass TKxSkinFormOptions::StaticClass() {
                                     &TKxSkinFormOptions::SetMinimizeToTaskbar, false)
                               .Bool("HideInTaskbar", &TKxSkinFormOptions::HideInTaskbar,
                                     &TKxSkinFormOptions::SetHideInTaskbar, false)
+                              .Enum("DragFullWindows", &kDragFullWindowsKindInfo,
+                                    &TKxSkinFormOptions::DragFullWindows,
+                                    &TKxSkinFormOptions::SetDragFullWindows, wkSystem)
                               .Build();
   return c;
 }
@@ -55,20 +64,28 @@ TClass TKxSkinForm::StaticClass() {
           .Int("TitleHeight", &TKxSkinForm::TitleHeight, &TKxSkinForm::SetTitleHeight, 27)
           .Color("TitlerColor", &TKxSkinForm::TitlerColor, &TKxSkinForm::SetTitlerColor, 16761926)
           .Color("Color", &TKxSkinForm::Color, &TKxSkinForm::SetColor, 15920353)
+          .Object("Options", &TKxSkinFormOptions::StaticClass, &TKxSkinForm::Options)
           .Bool("RoundWindow", &TKxSkinForm::RoundWindow, &TKxSkinForm::SetRoundWindow, true)
           .Int("FramWidth", &TKxSkinForm::FramWidth, &TKxSkinForm::SetFramWidth, 2)
           .Color("FrameColor", &TKxSkinForm::FrameColor, &TKxSkinForm::SetFrameColor, 0)
+          .Enum("FillStyle", &TKxFillStyleInfo, &TKxSkinForm::FillStyle, &TKxSkinForm::SetFillStyle, mfsBlur)
           .Int("HitTestWidth", &TKxSkinForm::HitTestWidth, &TKxSkinForm::SetHitTestWidth, 5)
           .Bool("EraseBackGround", &TKxSkinForm::EraseBackGround, &TKxSkinForm::SetEraseBackGround, false)
           .Int("GradientHeight", &TKxSkinForm::GradientHeight, &TKxSkinForm::SetGradientHeight, 168)
           .Str("CustomPicture", &TKxSkinForm::CustomPicture, &TKxSkinForm::SetCustomPicture, "")
+          .Enum("Style", &TKxSkinStyleInfo, &TKxSkinForm::Style, &TKxSkinForm::SetStyle, ssColor)
           .Bool("ActiveGradient", &TKxSkinForm::ActiveGradient, &TKxSkinForm::SetActiveGradient, true)
+          .Reference("SkinRes", &TKxSkinRes::StaticClass, &TKxSkinForm::SkinRes, &TKxSkinForm::SetSkinRes)
+          .Reference("ImageBorder", &TKxFormLayerBorder::StaticClass, &TKxSkinForm::ImageBorder,
+                     &TKxSkinForm::SetImageBorder)
+          .Object("MainMenu", &TKxSkinMainMenu::StaticClass, &TKxSkinForm::MainMenu)
           .Bool("DoubleFrame", &TKxSkinForm::DoubleFrame, &TKxSkinForm::SetDoubleFrame, true)
           .Bool("KeepTitlerColor", &TKxSkinForm::KeepTitlerColor, &TKxSkinForm::SetKeepTitlerColor, false)
           .Bool("KeepFrameColor", &TKxSkinForm::KeepFrameColor, &TKxSkinForm::SetKeepFrameColor, false)
           .Bool("ShadowEnabled", &TKxSkinForm::ShadowEnabled, &TKxSkinForm::SetShadowEnabled, false)
           .Color("ShadowColor", &TKxSkinForm::ShadowColor, &TKxSkinForm::SetShadowColor, 0)
           .Int("ShadowSize", &TKxSkinForm::ShadowSize, &TKxSkinForm::SetShadowSize, 20)
+          .Int("ShadowAlpha", &TKxSkinForm::ShadowAlpha, &TKxSkinForm::SetShadowAlpha, 150)
           .Build();
   return c;
 }
