@@ -21,10 +21,19 @@ inline TColor32 OverGeneral(TColor32 f, TColor32 b, std::uint32_t fa, std::uint3
   std::uint32_t wf = fa * 255u, wb = ba * (255u - fa);
   std::uint32_t sum = wf + wb;  // > 0 because fa > 0
   std::uint32_t half = sum >> 1;
+  // One reciprocal for the three channels; the quotient estimate is off by at most one (the
+  // numerators stay below 2^24) and is corrected to the exact rounded-down integer division.
+  const double inv = 1.0 / double(sum);
   std::uint32_t r = 0;
   for (int sh = 0; sh < 24; sh += 8) {
     std::uint32_t cf = (f >> sh) & 0xFF, cb = (b >> sh) & 0xFF;
-    r |= ((cf * wf + cb * wb + half) / sum) << sh;
+    const std::uint32_t n = cf * wf + cb * wb + half;
+    std::uint32_t q = std::uint32_t(double(n) * inv);
+    if (q * sum > n)
+      --q;
+    else if ((q + 1) * sum <= n)
+      ++q;
+    r |= q << sh;
   }
   return r | (Div255(sum) << 24);
 }

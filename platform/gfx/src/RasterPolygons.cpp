@@ -512,6 +512,16 @@ struct SolidSink {
     drawn = true;
   }
   void Pixels(int i, int n, const std::uint8_t* c) {
+#if defined(__SSE2__)
+    if (n == 4) {
+      std::uint32_t packed;
+      std::memcpy(&packed, c, sizeof packed);
+      if (packed == 0) return;
+      BlendFour(row + i, packed);
+      drawn = true;
+      return;
+    }
+#endif
     const bool opaque = (color >> 24) == 255;
     for (int k = 0; k < n; ++k) {
       const std::uint32_t a = c[k];
@@ -528,6 +538,62 @@ struct SolidSink {
     }
   }
   void EndRow() {}
+
+#if defined(__SSE2__)
+  // Four pixels of differing coverage (packed, one byte each) at once. Backgrounds that are opaque
+  // or fully transparent, nearly all of them, are blended in vector lanes with the same integer
+  // rounding as the pixel-by-pixel path; a partly transparent one is blended alone.
+  void BlendFour(TColor32* d, std::uint32_t packed) {
+    const __m128i zero = _mm_setzero_si128();
+    // fa = colour alpha * coverage / 255, rounded: (x + 128) * 257 >> 16 for x <= 255 * 255.
+    const __m128i cov16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(packed)), zero);
+    const __m128i k128 = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
+    const __m128i fa16 = _mm_mulhi_epu16(
+        _mm_add_epi16(_mm_mullo_epi16(cov16, _mm_set1_epi16(short(color >> 24))), k128), k257);
+    const __m128i fa32 = _mm_unpacklo_epi16(fa16, zero);
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    // Transparent background: the colour with alpha fa; a pixel left uncovered keeps its value.
+    const __m128i onClear = _mm_or_si128(_mm_set1_epi32(int(color & 0x00FFFFFFu)), _mm_slli_epi32(fa32, 24));
+    const __m128i uncovered = _mm_cmpeq_epi32(fa32, zero);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dst, alpha), zero)) == 0xFFFF) {
+      // All four on a transparent background, the usual case at the edges of a first shape.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                       _mm_or_si128(_mm_and_si128(uncovered, dst), _mm_andnot_si128(uncovered, onClear)));
+      return;
+    }
+    // Opaque background: channel = (f fa + b (255 - fa)) / 255, alpha 255.
+    const __m128i faPairs = _mm_unpacklo_epi16(fa16, fa16);  // fa0 fa0 fa1 fa1 fa2 fa2 fa3 fa3
+    const __m128i fa01 = _mm_unpacklo_epi32(faPairs, faPairs);
+    const __m128i fa23 = _mm_unpackhi_epi32(faPairs, faPairs);
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i f16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(color)), zero);
+    const __m128i fPair = _mm_unpacklo_epi64(f16, f16);
+    auto over = [&](__m128i b16, __m128i fa) {
+      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(fPair, fa), _mm_mullo_epi16(b16, _mm_sub_epi16(k255, fa)));
+      return _mm_mulhi_epu16(_mm_add_epi16(x, k128), k257);
+    };
+    const __m128i lo = over(_mm_unpacklo_epi8(dst, zero), fa01);
+    const __m128i hi = over(_mm_unpackhi_epi8(dst, zero), fa23);
+    const __m128i onOpaque = _mm_or_si128(_mm_packus_epi16(lo, hi), alpha);
+    const __m128i ba = _mm_srli_epi32(dst, 24);
+    const __m128i isOpaque = _mm_cmpeq_epi32(ba, _mm_set1_epi32(255));
+    const __m128i isClear = _mm_andnot_si128(uncovered, _mm_cmpeq_epi32(ba, zero));
+    __m128i out = _mm_or_si128(_mm_and_si128(isOpaque, onOpaque), _mm_andnot_si128(isOpaque, dst));
+    out = _mm_or_si128(_mm_and_si128(isClear, onClear), _mm_andnot_si128(isClear, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+    // Lanes over a partly transparent background that the colour covers: the general blend.
+    const __m128i partial = _mm_or_si128(_mm_or_si128(isOpaque, _mm_cmpeq_epi32(ba, zero)), uncovered);
+    int rest = ~_mm_movemask_ps(_mm_castsi128_ps(partial)) & 0xF;
+    while (rest) {
+      const int k = __builtin_ctz(unsigned(rest));
+      rest &= rest - 1;
+      const std::uint32_t a = (packed >> (8 * k)) & 0xFF;
+      const TColor32 f = gfxmath::ScaleAlpha(color, a);
+      d[k] = gfxsolid::OverPixel(f, f >> 24, d[k]);
+    }
+  }
+#endif
 };
 
 void Fill(TBitmap32& bmp, const TArrayOfFloatPoint* points, std::size_t count, TCustomPolygonFiller& filler,

@@ -317,3 +317,57 @@ TEST(PolygonFill, NestedAndInterruptedSweepsStayCorrect) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) ASSERT_EQ(Cov(after, x, y), Cov(reference, x, y)) << x << "," << y;
 }
+
+namespace {
+
+// The solid filler's own per-line blending, reached through a subclass: the rasteriser's direct
+// path for solid colours must give exactly the same pixels.
+class LineBySolidFiller : public TSolidFiller {
+ public:
+  using TSolidFiller::TSolidFiller;
+};
+
+// A background mixing transparent, opaque and partly transparent pixels in a fixed pattern.
+TBitmap32 MixedBackground(int w, int h) {
+  TBitmap32 b(w, h);
+  std::uint32_t s = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      s = s * 1103515245u + 12345u;
+      const std::uint32_t kind = (s >> 16) % 4;
+      const std::uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : (s >> 8) & 0xFF;
+      b.SetPixel(x, y, Color32(int((s >> 3) & 0xFF), int((s >> 11) & 0xFF), int((s >> 19) & 0xFF), int(alpha)));
+    }
+  return b;
+}
+
+}  // namespace
+
+TEST(PolygonFill, DirectSolidPathMatchesFillerOnAnyBackground) {
+  struct Case {
+    const char* name;
+    TColor32 color;
+  };
+  const Case cases[] = {{"opaque", Color32(200, 30, 90)},
+                        {"translucent", Color32(20, 180, 240, 150)},
+                        {"faint", Color32(255, 255, 0, 3)}};
+  // A circle and a thin ring leave many pixels of partial, differing coverage next to each other.
+  const TArrayOfArrayOfFloatPoint shapes = {Circle(30.3f, 25.7f, 21.2f, 90), Circle(30.3f, 25.7f, 12.1f, 90),
+                                            Box(3.3f, 44.6f, 57.9f, 46.1f)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap32 direct = MixedBackground(61, 50);
+    TBitmap32 byLine = MixedBackground(61, 50);
+    PolyPolygonFS(direct, shapes, c.color, pfAlternate);
+    LineBySolidFiller filler(c.color);
+    PolyPolygonFS(byLine, shapes, filler, pfAlternate);
+    int changed = 0;
+    const TBitmap32 untouched = MixedBackground(61, 50);
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 61; ++x) {
+        ASSERT_EQ(direct.Pixel(x, y), byLine.Pixel(x, y)) << x << "," << y;
+        changed += direct.Pixel(x, y) != untouched.Pixel(x, y);
+      }
+    EXPECT_GT(changed, 500);  // the comparison covered real blending, not an empty fill
+  }
+}
