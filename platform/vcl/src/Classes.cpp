@@ -149,7 +149,10 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* c = FComponents.back();
-    Remove(c);
+    // A component others asked to hear about (siblings link through the owner, not through
+    // free-notification lists) is announced, so they drop their references before it goes.
+    if (c->FComponentState.Contains(csFreeNotification)) RemoveComponent(c);
+    else Remove(c);
     delete c;
   }
 }

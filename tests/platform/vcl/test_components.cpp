@@ -134,6 +134,39 @@ TEST(Component, FreeingTheOwnerNotifiesHoldersElsewhere) {
   EXPECT_EQ(holder->Buddy(), nullptr);
 }
 
+namespace {
+// Holds a reference to a sibling and reports, when freed, whether it still held it.
+class TRefHolder : public TComponent {
+ public:
+  TRefHolder(TComponent* AOwner, bool* StillHeld) : TComponent(AOwner), FStillHeld(StillHeld) {}
+  ~TRefHolder() override { *FStillHeld = FRef != nullptr; }
+  void Hold(TComponent* C) {
+    FRef = C;
+    C->FreeNotification(this);
+  }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FRef) FRef = nullptr;
+  }
+
+ private:
+  TComponent* FRef = nullptr;
+  bool* FStillHeld;
+};
+}  // namespace
+
+TEST(Component, FreeingTheOwnerTellsSiblingsBeforeAComponentTheyReferToGoes) {
+  // The referenced component is created last, so the owner frees it first.
+  bool stillHeld = true;
+  {
+    TComponent form(nullptr);
+    auto* holder = new TRefHolder(&form, &stillHeld);
+    auto* target = new TComponent(&form);
+    holder->Hold(target);
+  }
+  EXPECT_FALSE(stillHeld);
+}
+
 TEST(Component, DestroyingMarksOwnedComponents) {
   TComponent owner(nullptr);
   auto* a = new TComponent(&owner);
