@@ -608,6 +608,48 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   StrokeShape(rt, ctx, polys, closed);
 }
 
+// The outline buffers of a render, kept per thread between renders so that their memory is
+// reused. A render started while the thread's buffers are in use gets buffers of its own; buffers
+// grown by a large document are given back when the render ends.
+struct TRenderScratch {
+  TPolySet Polys;
+  TArrayOfArrayOfFloatPoint Floats;
+};
+
+constexpr std::size_t kMaxKeptScratchPoints = std::size_t(1) << 16;
+
+class TScratchUse {
+ public:
+  TScratchUse() : FOuterBusy(Busy()) { Busy() = true; }
+  ~TScratchUse() {
+    Busy() = FOuterBusy;
+    if (FOuterBusy) return;
+    TRenderScratch& sc = Shared();
+    std::size_t points = sc.Floats.capacity();
+    for (const auto& f : sc.Floats) points += f.capacity();
+    for (const auto& p : sc.Polys.Items) points += p.capacity();
+    if (points > kMaxKeptScratchPoints) {
+      sc.Polys = TPolySet{};
+      sc.Floats = TArrayOfArrayOfFloatPoint{};
+    }
+  }
+  TScratchUse(const TScratchUse&) = delete;
+  TScratchUse& operator=(const TScratchUse&) = delete;
+  TRenderScratch& Get() { return FOuterBusy ? FOwn : Shared(); }
+
+ private:
+  static TRenderScratch& Shared() {
+    thread_local TRenderScratch shared;
+    return shared;
+  }
+  static bool& Busy() {
+    thread_local bool busy = false;
+    return busy;
+  }
+  bool FOuterBusy;
+  TRenderScratch FOwn;
+};
+
 }  // namespace
 
 bool RenderTree(const TSvgNode* root, TBitmap32* bmp, int w, int h, double timeSec, TColor32 overrideColor,
@@ -626,9 +668,9 @@ bool RenderTree(const TSvgNode* root, TBitmap32* bmp, int w, int h, double timeS
   ctx.Opacity = opacity;
   ctx.Time = std::isfinite(timeSec) ? timeSec : 0;
   TSvgPathBuilder builder;
-  TPolySet polys;
-  TArrayOfArrayOfFloatPoint floats;
-  TRenderTarget rt{bmp, w, h, useOverride, overrideColor, &builder, &polys, &floats};
+  TScratchUse scratch;
+  TRenderScratch& sc = scratch.Get();
+  TRenderTarget rt{bmp, w, h, useOverride, overrideColor, &builder, &sc.Polys, &sc.Floats};
   RenderSvgNode(rt, *root, ctx);
   return true;
 }

@@ -2,6 +2,12 @@
 // dashes, animation at chosen times, refusal of bad targets, and hostile geometry.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "gfx/Bitmap32.h"
 #include "gfx/Color32.h"
 #include "uKxSvgRender.h"
@@ -352,5 +358,36 @@ TEST(SvgRender, KeptPathsNeverShowStaleOutlines) {
     ASSERT_TRUE(moving.RenderAt(&b, 40, 40, t, 0, false, 1.0f));
     EXPECT_EQ(AlphaComponent(b.Pixel(5, 20)), t < 1 ? 255 : 0);
     EXPECT_EQ(AlphaComponent(b.Pixel(35, 20)), t < 1 ? 0 : 255);
+  }
+}
+
+TEST(SvgRender, RendersInTurnMatchTheirFirstRender) {
+  // Outline buffers are kept between renders: documents with more, fewer and far larger outlines
+  // rendered in turn must each draw exactly what they drew the first time.
+  std::string many = "<svg viewBox='0 0 64 64'>";
+  for (int i = 0; i < 12; ++i)
+    many += "<circle cx='" + std::to_string(6 + 5 * i) + "' cy='" + std::to_string(10 + 4 * i) +
+            "' r='7' fill='#80c040' stroke='#102030' stroke-width='1.5'/>";
+  many += "</svg>";
+  std::string huge = "<svg viewBox='0 0 64 64'><polyline fill='#c04080' stroke='#000' points='";
+  for (int i = 0; i < 40000; ++i)
+    huge += std::to_string(32 + 30 * std::cos(i * 0.01) * (i % 7) / 7.0) + "," +
+            std::to_string(32 + 30 * std::sin(i * 0.013)) + " ";
+  huge += "'/></svg>";
+  const std::string few = "<svg viewBox='0 0 64 64'><rect x='3' y='5' width='40' height='30' fill='none' "
+                          "stroke='#204080' stroke-width='3'/></svg>";
+  std::vector<std::unique_ptr<TKxSvgDocument>> docs;
+  for (const std::string* text : {&std::as_const(many), &std::as_const(huge), &few}) docs.push_back(std::make_unique<TKxSvgDocument>(*text));
+  std::vector<TBitmap32> first(docs.size());
+  for (std::size_t i = 0; i < docs.size(); ++i) ASSERT_TRUE(docs[i]->RenderAt(&first[i], 64, 64, 0, 0, false, 1.0f));
+  for (std::size_t i : {2u, 0u, 1u, 2u, 1u, 0u}) {
+    SCOPED_TRACE(i);
+    TBitmap32 again;
+    ASSERT_TRUE(docs[i]->RenderAt(&again, 64, 64, 0, 0, false, 1.0f));
+    int changed = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) changed += again.Pixel(x, y) != first[i].Pixel(x, y);
+    EXPECT_EQ(changed, 0);
+    EXPECT_GT(Covered(again), 100);
   }
 }
