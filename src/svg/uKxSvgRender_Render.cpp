@@ -168,6 +168,7 @@ struct TRenderTarget {
   TSvgPathBuilder* Builder;  // scratch, reused by every shape
   TPolySet* Polys;           // scratch, reused by every shape
   TArrayOfArrayOfFloatPoint* Floats;
+  std::size_t* MostPoints;  // the most points one shape's outlines held in the builder so far
 };
 
 // Outlines are simplified before they are handed to the filler or stroker: a run of points is
@@ -590,6 +591,7 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
     return;
   }
   if (tag != "path") builder.ClosePath();
+  *rt.MostPoints = std::max(*rt.MostPoints, builder.PointCount());
 
   TPolySet& polys = *rt.Polys;
   polys.Count = 0;
@@ -608,12 +610,14 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   StrokeShape(rt, ctx, polys, closed);
 }
 
-// The outline buffers of a render, kept per thread between renders so that their memory is
-// reused. A render started while the thread's buffers are in use gets buffers of its own; buffers
-// grown by a large document are given back when the render ends.
+// The path builder and outline buffers of a render, kept per thread between renders so that their
+// memory is reused. A render started while the thread's buffers are in use gets buffers of its own;
+// buffers grown by a large document are given back when the render ends.
 struct TRenderScratch {
+  TSvgPathBuilder Builder;
   TPolySet Polys;
   TArrayOfArrayOfFloatPoint Floats;
+  std::size_t MostPoints = 0;
 };
 
 constexpr std::size_t kMaxKeptScratchPoints = std::size_t(1) << 16;
@@ -628,10 +632,13 @@ class TScratchUse {
     std::size_t points = sc.Floats.capacity();
     for (const auto& f : sc.Floats) points += f.capacity();
     for (const auto& p : sc.Polys.Items) points += p.capacity();
-    if (points > kMaxKeptScratchPoints) {
+    sc.Builder.Reset();
+    if (points > kMaxKeptScratchPoints || sc.MostPoints > kMaxKeptScratchPoints) {
+      sc.Builder = TSvgPathBuilder{};
       sc.Polys = TPolySet{};
       sc.Floats = TArrayOfArrayOfFloatPoint{};
     }
+    sc.MostPoints = 0;
   }
   TScratchUse(const TScratchUse&) = delete;
   TScratchUse& operator=(const TScratchUse&) = delete;
@@ -667,10 +674,9 @@ bool RenderTree(const TSvgNode* root, TBitmap32* bmp, int w, int h, double timeS
   ctx.Matrix = ViewportMatrix(*root, w, h);
   ctx.Opacity = opacity;
   ctx.Time = std::isfinite(timeSec) ? timeSec : 0;
-  TSvgPathBuilder builder;
   TScratchUse scratch;
   TRenderScratch& sc = scratch.Get();
-  TRenderTarget rt{bmp, w, h, useOverride, overrideColor, &builder, &sc.Polys, &sc.Floats};
+  TRenderTarget rt{bmp, w, h, useOverride, overrideColor, &sc.Builder, &sc.Polys, &sc.Floats, &sc.MostPoints};
   RenderSvgNode(rt, *root, ctx);
   return true;
 }
