@@ -41,9 +41,12 @@ T* Place(TWinControl* parent, const TRect& area, int x, int y, int w, int h, con
 
 // Switches the main form to the leaf picture (blurred fill) for a picture, and back.
 class TGallery;
+class TKxSkinLabel;
 struct TGalleryShot;
 void GalleryUseLeafPicture(TGallery& g);
 void GalleryUseDefaultTheme(TGallery& g);
+// A bold heading label at (x, y) of the form's client area.
+TKxSkinLabel* GalleryHeading(TWinControl* form, int x, int y, const std::string& text);
 // A picture of the page over the leaf picture instead of the colour background.
 TGalleryShot GalleryPictureShot(const std::string& file);
 // A picture of the whole desktop over the leaf picture: Show puts the page's windows up (then

@@ -136,12 +136,7 @@ TBorderedForms& Bordered() {
 void Build(TGallery&, TWinControl* form, const TRect& area) {
   const int x = area.Left + 16;
   int y = area.Top + 8;
-  auto* l = new TKxSkinLabel(form);
-  l->SetParent(form);
-  l->SetLeft(x);
-  l->SetTop(y);
-  l->Font()->SetStyle({fsBold});
-  l->SetCaption("Picture border");
+  GalleryHeading(form, x, y, "Picture border");
   y += 32;
   for (std::size_t i = 0; i < kLooks.size(); ++i) {
     auto* b = new TKxSkinButton(form);

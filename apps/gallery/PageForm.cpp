@@ -122,6 +122,16 @@ TGalleryShot GalleryPictureDesktopShot(const std::string& file, std::function<vo
   return s;
 }
 
+TKxSkinLabel* GalleryHeading(TWinControl* form, int x, int y, const std::string& text) {
+  auto* l = new TKxSkinLabel(form);
+  l->SetParent(form);
+  l->SetLeft(x);
+  l->SetTop(y);
+  l->Font()->SetStyle({fsBold});
+  l->SetCaption(text);
+  return l;
+}
+
 namespace {
 
 TBorderStyles& BorderStyles() {
@@ -139,20 +149,10 @@ TKxSkinButton* AddButton(TWinControl* form, int x, int y, int w, const std::stri
   return b;
 }
 
-TKxSkinLabel* AddHeading(TWinControl* form, int x, int y, const std::string& text) {
-  auto* l = new TKxSkinLabel(form);
-  l->SetParent(form);
-  l->SetLeft(x);
-  l->SetTop(y);
-  l->Font()->SetStyle({fsBold});
-  l->SetCaption(text);
-  return l;
-}
-
 void Build(TGallery& g, TWinControl* form, const TRect& area) {
   const int x = area.Left + 16;
   int y = area.Top + 8;
-  AddHeading(form, x, y, "Background");
+  GalleryHeading(form, x, y, "Background");
   y += 24;
   AddButton(form, x, y, 150, "Colour style", [&g] { UseColours(g); });
   AddButton(form, x + 160, y, 150, "Picture: blurred",
@@ -165,13 +165,13 @@ void Build(TGallery& g, TWinControl* form, const TRect& area) {
   AddButton(form, x + 160, y, 150, "Picture: nine-block",
             [&g] { UsePicture(g, mfs9Block, "Custom", "skin_bk_leaf_small.jpg"); });
   y += 48;
-  AddHeading(form, x, y, "Hue, saturation and brightness");
+  GalleryHeading(form, x, y, "Hue, saturation and brightness");
   y += 24;
   AddButton(form, x, y, 150, "Hue +120", [&g] { SetHSB(g, 120, 0, 0); });
   AddButton(form, x + 160, y, 150, "Saturation -60", [&g] { SetHSB(g, 0, -60, 0); });
   AddButton(form, x + 320, y, 150, "Brightness +40", [&g] { SetHSB(g, 0, 0, 40); });
   y += 48;
-  AddHeading(form, x, y, "Frame");
+  GalleryHeading(form, x, y, "Frame");
   y += 24;
   auto* round = new TKxSkinCheckBox(form);
   round->SetParent(form);

@@ -65,12 +65,7 @@ const TRect kTintedBounds{480, 210, 1000, 570};
 void Build(TGallery&, TWinControl* form, const TRect& area) {
   const int x = area.Left + 16;
   int y = area.Top + 8;
-  auto* l = new TKxSkinLabel(form);
-  l->SetParent(form);
-  l->SetLeft(x);
-  l->SetTop(y);
-  l->Font()->SetStyle({fsBold});
-  l->SetCaption("Drop shadow");
+  GalleryHeading(form, x, y, "Drop shadow");
   y += 32;
   auto add = [&](int bx, const std::string& caption, std::function<void()> action) {
     auto* b = new TKxSkinButton(form);
