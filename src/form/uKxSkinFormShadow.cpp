@@ -35,7 +35,20 @@ TKxFormShadow* ShadowOf(HWND hwnd) { return static_cast<TKxFormShadow*>(GetProp(
 
 }  // namespace
 
-void KxShadowLog(const std::string&) {}
+namespace {
+TKxShadowLogSink& ShadowLogSink() {
+  static TKxShadowLogSink sink;
+  return sink;
+}
+}  // namespace
+
+void SetKxShadowLogSink(TKxShadowLogSink Sink) { ShadowLogSink() = std::move(Sink); }
+
+bool KxShadowLogging() { return static_cast<bool>(ShadowLogSink()); }
+
+void KxShadowLog(const std::string& Text) {
+  if (ShadowLogSink()) ShadowLogSink()(Text);
+}
 
 void BuildRoundRectMask(TBitmap32* Bitmap, int W, int H, int Radius) {
   if (!Bitmap) return;
@@ -143,13 +156,14 @@ void TKxFormShadow::PutImage(TBitmap32& Img, int Left, int Top) {
 
 void TKxFormShadow::Flush(int Left, int Top) {
   if (!FWnd || FBmp->Empty()) {
-    KxShadowLog("Flush SKIP wnd0/empty");
+    if (KxShadowLogging()) KxShadowLog("Flush SKIP wnd0/empty");
     return;
   }
-  KxShadowLog("Flush at " + std::to_string(Left - FExt) + "," + std::to_string(Top - FExt) + " sz " +
-              std::to_string(FBmp->Width()) + "x" + std::to_string(FBmp->Height()));
+  if (KxShadowLogging())
+    KxShadowLog("Flush at " + std::to_string(Left - FExt) + "," + std::to_string(Top - FExt) + " sz " +
+                std::to_string(FBmp->Width()) + "x" + std::to_string(FBmp->Height()));
   PutImage(*FBmp, Left, Top);
-  KxShadowLog("Flush shown");
+  if (KxShadowLogging()) KxShadowLog("Flush shown");
 }
 
 void TKxFormShadow::Reposition(int AScreenLeft, int AScreenTop) {
@@ -186,7 +200,7 @@ void TKxFormShadow::StretchTo(int AScreenLeft, int AScreenTop, int AFormW, int A
 }
 
 void TKxFormShadow::Hide() {
-  KxShadowLog("Hide");
+  if (KxShadowLogging()) KxShadowLog("Hide");
   if (FWnd) ShowWindow(FWnd, SW_HIDE);
 }
 

@@ -7,12 +7,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 
 #include "gfx/Bitmap32.h"
 #include "win/Windows.h"
 
-// Diagnostic sink of the shadow code; the lines are built and dropped.
+// Diagnostic lines of the shadow code go to a sink; none is installed by default. Callers compose
+// a line only while KxShadowLogging() is true, so nobody listening costs nothing.
+using TKxShadowLogSink = std::function<void(const std::string&)>;
+void SetKxShadowLogSink(TKxShadowLogSink Sink);
+bool KxShadowLogging();
 void KxShadowLog(const std::string& Text);
 
 // Sizes Bitmap to W x H, clears it and fills the rectangle (0, 0, W, H) with corners rounded by

@@ -19,8 +19,9 @@ std::string Num(long long v) { return std::to_string(v); }
 void TKxSkinForm::UpdateFormShadow(bool Final) {
   TForm* f = DestForm();
   if (!FActive || !f) return;
-  KxShadowLog("UFS final=" + Num(Final) + " en=" + Num(FShadowEnabled) + " ab=" + Num(f->AlphaBlend()) +
-              " av=" + Num(f->AlphaBlendValue()) + " zoom=" + Num(IsMaximized()) + " icon=" + Num(IsMinimized()));
+  if (KxShadowLogging())
+    KxShadowLog("UFS final=" + Num(Final) + " en=" + Num(FShadowEnabled) + " ab=" + Num(f->AlphaBlend()) +
+                " av=" + Num(f->AlphaBlendValue()) + " zoom=" + Num(IsMaximized()) + " icon=" + Num(IsMinimized()));
   if (!FShadowEnabled) {
     if (FShadow) FShadow->Hide();
     return;
@@ -61,10 +62,10 @@ void TKxSkinForm::UpdateFormShadow(bool Final) {
     }
     if (show) {
       FShadow->Update(h, L, T, w, hgt, &mask);
-      KxShadowLog("UFS rebuilt " + Num(w) + "x" + Num(hgt));
+      if (KxShadowLogging()) KxShadowLog("UFS rebuilt " + Num(w) + "x" + Num(hgt));
     } else {
       FShadow->Prebuild(h, w, hgt, &mask);
-      KxShadowLog("UFS prebuilt " + Num(w) + "x" + Num(hgt));
+      if (KxShadowLogging()) KxShadowLog("UFS prebuilt " + Num(w) + "x" + Num(hgt));
     }
   };
 
@@ -73,8 +74,9 @@ void TKxSkinForm::UpdateFormShadow(bool Final) {
     if (w != FShadowLastW || hgt != FShadowLastH) fullBuild(false);
     return;
   }
-  KxShadowLog("UFS decide w=" + Num(w) + " h=" + Num(hgt) + " lw=" + Num(FShadowLastW) +
-              " lh=" + Num(FShadowLastH) + " fin=" + Num(Final));
+  if (KxShadowLogging())
+    KxShadowLog("UFS decide w=" + Num(w) + " h=" + Num(hgt) + " lw=" + Num(FShadowLastW) + " lh=" +
+                Num(FShadowLastH) + " fin=" + Num(Final));
   if (w == FShadowLastW && hgt == FShadowLastH) {
     if (FShadow->Handle() && IsWindowVisible(FShadow->Handle())) FShadow->Reposition(L, T);
     else FShadow->ShowAt(L, T);
@@ -82,7 +84,7 @@ void TKxSkinForm::UpdateFormShadow(bool Final) {
   }
   // Unsigned difference: right across the 32-bit tick count's wrap.
   if (!Final && FShadowBuilt && std::uint32_t(GetTickCount() - FShadowLastBuild) < kShadowThrottleMs) {
-    KxShadowLog("UFS throttle-coalesce");
+    if (KxShadowLogging()) KxShadowLog("UFS throttle-coalesce");
     KillTimer(h, KX_TIMER_SHADOW);
     SetTimer(h, KX_TIMER_SHADOW, kShadowTimerMs, nullptr);
     return;

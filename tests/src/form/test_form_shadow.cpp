@@ -4,6 +4,7 @@
 // form from the shadow's band, and freeing the form and its component in either order.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gfx/Color32.h"
@@ -516,4 +517,22 @@ TEST_F(ShadowTest, FormAndComponentMayBeFreedInEitherOrder) {
     Resize(s.Handle, 300, 200);
     EXPECT_EQ(WindowRect(s.Handle).Width(), 300);
   }
+}
+
+TEST_F(ShadowTest, AnInstalledLogSinkHearsTheDecisionsAndNoneIsComposedWithout) {
+  EXPECT_FALSE(KxShadowLogging());
+  std::vector<std::string> lines;
+  SetKxShadowLogSink([&lines](const std::string& Line) { lines.push_back(Line); });
+  ASSERT_TRUE(KxShadowLogging());
+  TSkinned s = MakeShadowed();
+  kxwin::AdvanceClock(100);
+  Resize(s.Handle, 420, 310);
+  SetKxShadowLogSink(nullptr);
+  EXPECT_FALSE(KxShadowLogging());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "UFS rebuilt 420x310"), lines.end());
+  // With the sink gone nothing more arrives.
+  const std::size_t heard = lines.size();
+  kxwin::AdvanceClock(100);
+  Resize(s.Handle, 400, 300);
+  EXPECT_EQ(lines.size(), heard);
 }
