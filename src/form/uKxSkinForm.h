@@ -226,7 +226,7 @@ class TKxSkinForm : public TKxHookWindowProc {
   void SaveAlpha();
   void RestoreAlpha();
 
-  // Later parts (layered border, drop shadow, caption menu bar): one place each, nil/off-safe.
+  // The layered border, the drop shadow and the caption menu bar, each driven from its own file.
   void BorderMove();
   void BorderShow();
   void BorderHide();
