@@ -98,135 +98,190 @@ int ButtonIndex(MouseButton b) {
   }
 }
 
+// ----- the phases of a mouse event, in the order ProcessMouse runs them ----------------------
+
+// Cursor clip: the point kept inside the ClipCursor rectangle.
+TPoint ClipToCursorClip(TPoint pt) {
+  State& s = S();
+  if (s.CursorClip) {
+    pt.X = std::clamp(pt.X, s.CursorClip->Left, s.CursorClip->Right - 1);
+    pt.Y = std::clamp(pt.Y, s.CursorClip->Top, s.CursorClip->Bottom - 1);
+  }
+  return pt;
+}
+
+// Wheel: to the focus, else the active window, else the window under the point.
+void EmitWheel(const RawInput& in, TPoint pt) {
+  State& s = S();
+  HWND t = s.Focus ? s.Focus : s.Active;
+  if (!t) t = HitTestPoint(pt, nullptr);
+  if (t) Emit(t, in.Horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeyFlags()), in.Delta),
+              MAKELPARAM(pt.X, pt.Y), pt);
+}
+
+// Capture or hit test: the window the event goes to and where in it (HTCLIENT under capture);
+// null when the point is over no window.
+HWND MouseTarget(TPoint pt, int& hit) {
+  State& s = S();
+  hit = HTCLIENT;
+  if (s.Capture && Win(s.Capture)) return s.Capture;
+  return HitTestPoint(pt, &hit);
+}
+
+// The client-area message of the event: a move, or the button's press or release.
+UINT MouseMessage(const RawInput& in) {
+  if (in.Kind != InputKind::Button) return WM_MOUSEMOVE;
+  static const UINT downs[4] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, 0x020B};
+  static const UINT ups[4] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, 0x020C};
+  return in.Down ? downs[ButtonIndex(in.Button)] : ups[ButtonIndex(in.Button)];
+}
+
+// Activation and cursor, for a window not under capture: a disabled window (or one in a disabled
+// top-level window) only gets the cursor question with HTERROR; a press first asks whether to
+// activate, then the cursor is set. False when the event goes no further.
+bool ActivateAndSetCursor(HWND target, const Window& tw, int hit, UINT msg, bool press) {
+  State& s = S();
+  HWND top = RootOf(target);
+  Window* topw = WinRaw(top);
+  bool disabled = (tw.Style & WS_DISABLED) || (topw && (topw->Style & WS_DISABLED));
+  if (disabled) {
+    SendMessage(target, WM_SETCURSOR, WPARAM(Key(target)), MAKELPARAM(HTERROR, int(msg)));
+    return false;
+  }
+  if (press) {
+    LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, WPARAM(Key(top)), MAKELPARAM(hit, int(msg)));
+    if (!Win(target)) return false;
+    topw = WinRaw(top);
+    if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) && topw && !(topw->ExStyle & WS_EX_NOACTIVATE) &&
+        s.Active != top)
+      ActivateWindow(top, WA_CLICKACTIVE);
+    if (!Win(target)) return false;
+    if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return false;
+  }
+  SendMessage(target, WM_SETCURSOR, WPARAM(Key(target)), MAKELPARAM(hit, int(msg)));
+  return Win(target) != nullptr;
+}
+
+// Double click: a press of the same button on the same window, within the time and the distance
+// box, becomes ...BUTTONDBLCLK in the non-client area or for a CS_DBLCLKS class. Every press is
+// remembered for the next one.
+UINT DoubleClickMessage(HWND target, const Window& tw, UINT press, TPoint pt, bool nc) {
+  State& s = S();
+  UINT msg = press;
+  int dx = GetSystemMetrics(SM_CXDOUBLECLK), dy = GetSystemMetrics(SM_CYDOUBLECLK);
+  if (dx <= 0) dx = 4;
+  if (dy <= 0) dy = 4;
+  std::uint64_t now = Now();
+  bool dbl = !s.LastWasDouble && s.LastDownMsg == press && s.LastDownHwnd == target &&
+             now - s.LastDownTime <= s.DoubleClickTime && std::abs(pt.X - s.LastDownPt.X) <= dx / 2 &&
+             std::abs(pt.Y - s.LastDownPt.Y) <= dy / 2;
+  bool classDbl = tw.Class && (tw.Class->Style & CS_DBLCLKS);
+  if (dbl && (nc || classDbl)) {
+    msg = press + 2;  // ...BUTTONDBLCLK
+    s.LastWasDouble = true;
+  } else {
+    s.LastWasDouble = false;
+  }
+  s.LastDownMsg = press;
+  s.LastDownHwnd = target;
+  s.LastDownTime = now;
+  s.LastDownPt = pt;
+  return msg;
+}
+
+// Emit: the non-client form with the hit code and screen coordinates, or the client form with
+// the key flags and client coordinates.
+void EmitMouse(HWND target, const Window& tw, UINT msg, int hit, TPoint pt, bool nc) {
+  if (nc) {
+    Emit(target, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, WPARAM(hit), MAKELPARAM(pt.X, pt.Y), pt);
+  } else {
+    TPoint c = ClientOriginScreen(tw);
+    Emit(target, msg, MouseKeyFlags(), MAKELPARAM(pt.X - c.X, pt.Y - c.Y), pt);
+  }
+}
+
+void ProcessMouse(const RawInput& in) {
+  State& s = S();
+  TPoint pt = ClipToCursorClip(TPoint{in.X, in.Y});
+  s.CursorPos = pt;
+  if (in.Kind == InputKind::Button) SetKey(s.KeyState, MouseButtonVk(in.Button), in.Down);
+  if (in.Kind == InputKind::Wheel) {
+    EmitWheel(in, pt);
+    return;
+  }
+  int hit = HTCLIENT;
+  HWND target = MouseTarget(pt, hit);
+  if (!target) {
+    UpdateTracking(nullptr, HTNOWHERE);
+    return;
+  }
+  UINT base = MouseMessage(in);
+  Window* tw = WinRaw(target);
+  if (!tw) return;
+  const bool press = in.Kind == InputKind::Button && in.Down;
+  const bool nc = !s.Capture && hit != HTCLIENT;
+  if (!s.Capture && !ActivateAndSetCursor(target, *tw, hit, base, press)) return;
+  UpdateTracking(target, hit);
+  UINT msg = press ? DoubleClickMessage(target, *tw, base, pt, nc) : base;
+  EmitMouse(target, *tw, msg, hit, pt, nc);
+}
+
+// ----- keys and characters ----------------------------------------------------------------------
+
+// The key data of WM_KEYDOWN and its kin: repeat count 1, the context bit (Alt held), the
+// previous state, the transition, and bit 25 for a key that produces no character.
+LPARAM KeyData(const RawInput& in, bool wasDown, bool alt) {
+  LPARAM l = 1;
+  if (alt) l |= LPARAM(1) << 29;
+  if (in.Down ? wasDown : true) l |= LPARAM(1) << 30;
+  if (!in.Down) l |= LPARAM(1) << 31;
+  if (!in.GenerateChar) l |= LPARAM(1) << 25;
+  return l & 0xFFFFFFFF;
+}
+
+void ProcessKey(const RawInput& in) {
+  State& s = S();
+  bool wasDown = (s.KeyState[in.Vk] & 0x80) != 0;
+  if (in.Down) {
+    const bool altKey = in.Vk == VK_MENU || in.Vk == VK_LMENU || in.Vk == VK_RMENU;
+    gAltAlone = altKey ? (wasDown ? gAltAlone : true) : false;
+  }
+  SetKeyWithGeneric(in.Vk, in.Down);
+  HWND target = s.Focus ? s.Focus : s.Active;
+  if (!target || !Win(target)) return;
+  bool alt = (s.KeyState[VK_MENU] & 0x80) != 0;
+  bool ctrl = (s.KeyState[VK_CONTROL] & 0x80) != 0;
+  bool sys = (alt && !ctrl) || in.Vk == VK_F10 || in.Vk == VK_MENU || in.Vk == VK_LMENU || in.Vk == VK_RMENU ||
+             !s.Focus;
+  UINT msg = in.Down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  Emit(target, msg, WPARAM(in.Vk), KeyData(in, wasDown, alt), s.CursorPos);
+}
+
+void ProcessChar(const RawInput& in) {
+  State& s = S();
+  HWND target = s.Focus ? s.Focus : s.Active;
+  if (target) Emit(target, WM_CHAR, WPARAM(in.Char), 1, s.CursorPos);
+}
+
 }  // namespace
 
+int MouseButtonVk(MouseButton b) {
+  switch (b) {
+    case MouseButton::Left: return VK_LBUTTON;
+    case MouseButton::Right: return VK_RBUTTON;
+    case MouseButton::Middle: return VK_MBUTTON;
+    case MouseButton::X1: return VK_XBUTTON1;
+    default: return VK_XBUTTON2;
+  }
+}
+
 void ProcessRawInput(const RawInput& in) {
-  State& s = S();
   switch (in.Kind) {
     case InputKind::MouseMove:
     case InputKind::Button:
-    case InputKind::Wheel: {
-      TPoint pt{in.X, in.Y};
-      if (s.CursorClip) {
-        pt.X = std::clamp(pt.X, s.CursorClip->Left, s.CursorClip->Right - 1);
-        pt.Y = std::clamp(pt.Y, s.CursorClip->Top, s.CursorClip->Bottom - 1);
-      }
-      s.CursorPos = pt;
-      int vk = 0;
-      if (in.Kind == InputKind::Button) {
-        vk = in.Button == MouseButton::Left ? VK_LBUTTON : in.Button == MouseButton::Right ? VK_RBUTTON
-             : in.Button == MouseButton::Middle ? VK_MBUTTON : in.Button == MouseButton::X1 ? VK_XBUTTON1 : VK_XBUTTON2;
-        SetKey(s.KeyState, vk, in.Down);
-      }
-      if (in.Kind == InputKind::Wheel) {
-        HWND t = s.Focus ? s.Focus : s.Active;
-        if (!t) t = HitTestPoint(pt, nullptr);
-        if (t) Emit(t, in.Horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeyFlags()), in.Delta),
-                    MAKELPARAM(pt.X, pt.Y), pt);
-        return;
-      }
-      HWND target;
-      int hit = HTCLIENT;
-      if (s.Capture && Win(s.Capture)) {
-        target = s.Capture;
-      } else {
-        target = HitTestPoint(pt, &hit);
-        if (!target) {
-          UpdateTracking(nullptr, HTNOWHERE);
-          return;
-        }
-      }
-      UINT base = WM_MOUSEMOVE;
-      if (in.Kind == InputKind::Button) {
-        static const UINT downs[4] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, 0x020B};
-        static const UINT ups[4] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, 0x020C};
-        base = in.Down ? downs[ButtonIndex(in.Button)] : ups[ButtonIndex(in.Button)];
-      }
-      Window* tw = WinRaw(target);
-      if (!tw) return;
-      bool nc = !s.Capture && hit != HTCLIENT;
-      if (!s.Capture) {
-        // A disabled window gets the cursor question with HTERROR and no mouse message.
-        HWND top = RootOf(target);
-        Window* topw = WinRaw(top);
-        bool disabled = (tw->Style & WS_DISABLED) || (topw && (topw->Style & WS_DISABLED));
-        if (disabled) {
-          SendMessage(target, WM_SETCURSOR, WPARAM(Key(target)), MAKELPARAM(HTERROR, int(base)));
-          return;
-        }
-        if (in.Kind == InputKind::Button && in.Down) {
-          // A press first asks whether to activate, then sets the cursor.
-          LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, WPARAM(Key(top)), MAKELPARAM(hit, int(base)));
-          if (!Win(target)) return;
-          topw = WinRaw(top);
-          if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) && topw && !(topw->ExStyle & WS_EX_NOACTIVATE) &&
-              s.Active != top)
-            ActivateWindow(top, WA_CLICKACTIVE);
-          if (!Win(target)) return;
-          if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
-        }
-        SendMessage(target, WM_SETCURSOR, WPARAM(Key(target)), MAKELPARAM(hit, int(base)));
-        if (!Win(target)) return;
-      }
-      UpdateTracking(target, hit);
-      UINT msg = base;
-      if (in.Kind == InputKind::Button && in.Down) {
-        // Double clicks: same button and window, within the time and the distance box.
-        int dx = GetSystemMetrics(SM_CXDOUBLECLK), dy = GetSystemMetrics(SM_CYDOUBLECLK);
-        if (dx <= 0) dx = 4;
-        if (dy <= 0) dy = 4;
-        std::uint64_t now = Now();
-        bool dbl = !s.LastWasDouble && s.LastDownMsg == base && s.LastDownHwnd == target &&
-                   now - s.LastDownTime <= s.DoubleClickTime && std::abs(pt.X - s.LastDownPt.X) <= dx / 2 &&
-                   std::abs(pt.Y - s.LastDownPt.Y) <= dy / 2;
-        bool classDbl = tw->Class && (tw->Class->Style & CS_DBLCLKS);
-        if (dbl && (nc || classDbl)) {
-          msg = base + 2;  // ...BUTTONDBLCLK
-          s.LastWasDouble = true;
-        } else {
-          s.LastWasDouble = false;
-        }
-        s.LastDownMsg = base;
-        s.LastDownHwnd = target;
-        s.LastDownTime = now;
-        s.LastDownPt = pt;
-      }
-      if (nc) {
-        Emit(target, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, WPARAM(hit), MAKELPARAM(pt.X, pt.Y), pt);
-      } else {
-        TPoint c = ClientOriginScreen(*tw);
-        Emit(target, msg, MouseKeyFlags(), MAKELPARAM(pt.X - c.X, pt.Y - c.Y), pt);
-      }
-      return;
-    }
-    case InputKind::Key: {
-      bool wasDown = (s.KeyState[in.Vk] & 0x80) != 0;
-      if (in.Down) {
-        const bool altKey = in.Vk == VK_MENU || in.Vk == VK_LMENU || in.Vk == VK_RMENU;
-        gAltAlone = altKey ? (wasDown ? gAltAlone : true) : false;
-      }
-      SetKeyWithGeneric(in.Vk, in.Down);
-      HWND target = s.Focus ? s.Focus : s.Active;
-      if (!target || !Win(target)) return;
-      bool alt = (s.KeyState[VK_MENU] & 0x80) != 0;
-      bool ctrl = (s.KeyState[VK_CONTROL] & 0x80) != 0;
-      bool sys = (alt && !ctrl) || in.Vk == VK_F10 || in.Vk == VK_MENU || in.Vk == VK_LMENU || in.Vk == VK_RMENU ||
-                 !s.Focus;
-      UINT msg = in.Down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-      LPARAM l = 1;
-      if (alt) l |= LPARAM(1) << 29;
-      if (in.Down ? wasDown : true) l |= LPARAM(1) << 30;
-      if (!in.Down) l |= LPARAM(1) << 31;
-      if (!in.GenerateChar) l |= LPARAM(1) << 25;
-      l &= 0xFFFFFFFF;
-      Emit(target, msg, WPARAM(in.Vk), l, s.CursorPos);
-      return;
-    }
-    case InputKind::Char: {
-      HWND target = s.Focus ? s.Focus : s.Active;
-      if (target) Emit(target, WM_CHAR, WPARAM(in.Char), 1, s.CursorPos);
-      return;
-    }
+    case InputKind::Wheel: ProcessMouse(in); return;
+    case InputKind::Key: ProcessKey(in); return;
+    case InputKind::Char: ProcessChar(in); return;
   }
 }
 

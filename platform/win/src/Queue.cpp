@@ -409,9 +409,7 @@ void Push(const RawInput& in) {
     BYTE& k = s.AsyncKeyState[in.Vk];
     k = in.Down ? BYTE(k | 0x80) : BYTE(k & ~0x80);
   } else if (in.Kind == InputKind::Button) {
-    int vk = in.Button == MouseButton::Left ? VK_LBUTTON : in.Button == MouseButton::Right ? VK_RBUTTON
-             : in.Button == MouseButton::Middle ? VK_MBUTTON : in.Button == MouseButton::X1 ? VK_XBUTTON1 : VK_XBUTTON2;
-    BYTE& k = s.AsyncKeyState[vk];
+    BYTE& k = s.AsyncKeyState[MouseButtonVk(in.Button)];
     k = in.Down ? BYTE(k | 0x80) : BYTE(k & ~0x80);
   }
 }

@@ -412,6 +412,7 @@ void OnWindowHidden(HWND h);
 void DestroyCaretFor(HWND h);
 void ResetInputState();
 void ProcessRawInput(const RawInput& in);
+int MouseButtonVk(MouseButton b);  // VK_LBUTTON ... VK_XBUTTON2
 HWND HitTestPoint(TPoint pt, int* hit);
 LONG_PTR SetWindowProcValue(Window& w, LONG_PTR value);
 constexpr std::uintptr_t kDesktopHandle = 0xFFF0;
