@@ -61,6 +61,22 @@ void Emit(HWND h, UINT msg, WPARAM w, LPARAM l, TPoint pt) {
 
 bool gAltAlone = false;  // Alt went down and no other key followed (yet)
 
+// The hover rectangle of TrackMouseEvent: `width` by `height` around the cursor.
+TRect HoverRectAround(TPoint c, int width, int height) {
+  return TRect{c.X - width / 2, c.Y - height / 2, c.X - width / 2 + width, c.Y - height / 2 + height};
+}
+
+// Whether the cursor is in the area TrackMouseEvent watches: the client area, or with `nc` the
+// rest of the window; always while the window has the capture.
+bool CursorInTrackedArea(HWND track, bool nc) {
+  State& s = S();
+  int hit = HTNOWHERE;
+  HWND under = HitTestPoint(s.CursorPos, &hit);
+  bool inside = under == track && (nc ? hit != HTCLIENT : hit == HTCLIENT);
+  if (s.Capture == track) inside = true;
+  return inside;
+}
+
 void UpdateTracking(HWND target, int hit) {
   State& s = S();
   if (s.TrackLeave && (s.TrackLeave != target || hit != HTCLIENT)) {
@@ -81,9 +97,7 @@ void UpdateTracking(HWND target, int hit) {
       s.HoverTrack = nullptr;  // leaving the tracked area ends the hover request
     } else if (!s.HoverRect.Contains(s.CursorPos)) {
       // Moving out of the hover rectangle starts the resting time again around the new point.
-      s.HoverRect = TRect{s.CursorPos.X - s.HoverRect.Width() / 2, s.CursorPos.Y - s.HoverRect.Height() / 2,
-                          s.CursorPos.X - s.HoverRect.Width() / 2 + s.HoverRect.Width(),
-                          s.CursorPos.Y - s.HoverRect.Height() / 2 + s.HoverRect.Height()};
+      s.HoverRect = HoverRectAround(s.CursorPos, s.HoverRect.Width(), s.HoverRect.Height());
       s.HoverDue = Now() + s.HoverTime;
     }
   }
@@ -504,11 +518,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
     return TRUE;
   }
   if (tme->dwFlags & TME_HOVER) {
-    int hit = HTNOWHERE;
-    HWND under = HitTestPoint(s.CursorPos, &hit);
-    bool inside = under == tme->hwndTrack && (nc ? hit != HTCLIENT : hit == HTCLIENT);
-    if (s.Capture == tme->hwndTrack) inside = true;
-    if (inside) {
+    if (CursorInTrackedArea(tme->hwndTrack, nc)) {
       UINT time = tme->dwHoverTime;
       if (time == HOVER_DEFAULT) {
         time = 400;
@@ -522,18 +532,12 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
       s.HoverTrack = tme->hwndTrack;
       s.HoverTrackNC = nc;
       s.HoverTime = std::max<UINT>(time, 1);
-      s.HoverRect = TRect{s.CursorPos.X - int(hw / 2), s.CursorPos.Y - int(hh / 2),
-                          s.CursorPos.X - int(hw / 2) + int(hw), s.CursorPos.Y - int(hh / 2) + int(hh)};
+      s.HoverRect = HoverRectAround(s.CursorPos, int(hw), int(hh));
       s.HoverDue = Now() + s.HoverTime;
     }
   }
   if (tme->dwFlags & TME_LEAVE) {
-    // Where is the cursor now?
-    int hit = HTNOWHERE;
-    HWND under = HitTestPoint(s.CursorPos, &hit);
-    bool inside = under == tme->hwndTrack && (nc ? hit != HTCLIENT : hit == HTCLIENT);
-    if (s.Capture == tme->hwndTrack) inside = true;
-    if (!inside) {
+    if (!CursorInTrackedArea(tme->hwndTrack, nc)) {
       PostMessage(tme->hwndTrack, nc ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
     } else if (nc) {
       s.TrackLeaveNcWindow = tme->hwndTrack;
