@@ -375,40 +375,35 @@ BOOL RestoreDC(HDC dc, int saved) {
   return TRUE;
 }
 
+namespace {
+// The viewport and window origins of a DC: `org` names which one.
+BOOL MoveDcOrigin(HDC dc, TPoint DcState::*org, TPoint to, bool relative, POINT* old) {
+  auto d = Dc(dc);
+  if (!d) return FALSE;
+  TPoint& o = d->S.*org;
+  if (old) *old = o;
+  o = relative ? TPoint{o.X + to.X, o.Y + to.Y} : to;
+  return TRUE;
+}
+BOOL GetDcOrigin(HDC dc, TPoint DcState::*org, POINT* out) {
+  auto d = Dc(dc);
+  if (!d || !out) return FALSE;
+  *out = d->S.*org;
+  return TRUE;
+}
+}  // namespace
+
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
-  auto d = Dc(dc);
-  if (!d) return FALSE;
-  if (old) *old = d->S.ViewportOrg;
-  d->S.ViewportOrg = TPoint{x, y};
-  return TRUE;
+  return MoveDcOrigin(dc, &DcState::ViewportOrg, TPoint{x, y}, false, old);
 }
-BOOL GetViewportOrgEx(HDC dc, POINT* org) {
-  auto d = Dc(dc);
-  if (!d || !org) return FALSE;
-  *org = d->S.ViewportOrg;
-  return TRUE;
-}
+BOOL GetViewportOrgEx(HDC dc, POINT* org) { return GetDcOrigin(dc, &DcState::ViewportOrg, org); }
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) {
-  auto d = Dc(dc);
-  if (!d) return FALSE;
-  if (old) *old = d->S.ViewportOrg;
-  d->S.ViewportOrg.X += dx;
-  d->S.ViewportOrg.Y += dy;
-  return TRUE;
+  return MoveDcOrigin(dc, &DcState::ViewportOrg, TPoint{dx, dy}, true, old);
 }
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
-  auto d = Dc(dc);
-  if (!d) return FALSE;
-  if (old) *old = d->S.WindowOrg;
-  d->S.WindowOrg = TPoint{x, y};
-  return TRUE;
+  return MoveDcOrigin(dc, &DcState::WindowOrg, TPoint{x, y}, false, old);
 }
-BOOL GetWindowOrgEx(HDC dc, POINT* org) {
-  auto d = Dc(dc);
-  if (!d || !org) return FALSE;
-  *org = d->S.WindowOrg;
-  return TRUE;
-}
+BOOL GetWindowOrgEx(HDC dc, POINT* org) { return GetDcOrigin(dc, &DcState::WindowOrg, org); }
 
 // ---------------------------------------------------------------------------------------------
 // Clipping
