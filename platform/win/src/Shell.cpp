@@ -13,6 +13,14 @@ using namespace kxwin;
 
 namespace {
 
+// The tray and the task bar are drawn in plain colour fills.
+constexpr COLORREF kTaskbarColor = RGB(36, 44, 62);
+void FillColor(HDC dc, const RECT& r, COLORREF color) {
+  HBRUSH b = CreateSolidBrush(color);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
 const char kTaskbarClass[] = "Shell_TrayWnd";
 const char kNotifyClass[] = "TrayNotifyWnd";
 const char kBalloonClass[] = "tooltips_class32";
@@ -277,9 +285,7 @@ LRESULT NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(hwnd, &ps);
       RECT r;
       GetClientRect(hwnd, &r);
-      HBRUSH bg = CreateSolidBrush(RGB(36, 44, 62));
-      FillRect(dc, &r, bg);
-      DeleteObject(bg);
+      FillColor(dc, r, kTaskbarColor);
       int cell = CellSize();
       int k = 0;
       for (int i : VisibleIcons()) {
@@ -312,18 +318,10 @@ LRESULT TaskbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(hwnd, &ps);
       RECT r;
       GetClientRect(hwnd, &r);
-      HBRUSH bg = CreateSolidBrush(RGB(36, 44, 62));
-      FillRect(dc, &r, bg);
-      DeleteObject(bg);
-      RECT top = Rect(r.Left, r.Top, r.Right, r.Top + 1);
-      HBRUSH line = CreateSolidBrush(RGB(70, 82, 108));
-      FillRect(dc, &top, line);
+      FillColor(dc, r, kTaskbarColor);
+      FillColor(dc, Rect(r.Left, r.Top, r.Right, r.Top + 1), RGB(70, 82, 108));
       // the start button
-      RECT start = Rect(6, 5, 6 + r.Height() - 10, r.Bottom - 5);
-      HBRUSH accent = CreateSolidBrush(RGB(0, 120, 215));
-      FillRect(dc, &start, accent);
-      DeleteObject(accent);
-      DeleteObject(line);
+      FillColor(dc, Rect(6, 5, 6 + r.Height() - 10, r.Bottom - 5), RGB(0, 120, 215));
       // the clock (virtual time since the start)
       std::uint64_t sec = GetTickCount64() / 1000;
       char buf[16];
