@@ -231,16 +231,10 @@ void MoveSizeLoop(HWND hwnd, WPARAM cmd) {
   };
 
   MSG msg;
-  bool quit = false;
-  int quitCode = 0;
+  ModalMessages fetch;
   for (;;) {
     if (!Win(hwnd) || GetCapture() != hwnd) break;
-    BOOL got = GetMessage(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      quit = got == 0;
-      quitCode = int(msg.wParam);
-      break;
-    }
+    if (!fetch.Next(msg)) break;
     if (msg.message == WM_CANCELMODE && (msg.hwnd == hwnd || msg.hwnd == nullptr)) break;
     bool done = false;
     switch (msg.message) {
@@ -289,7 +283,7 @@ void MoveSizeLoop(HWND hwnd, WPARAM cmd) {
     FireWinEvent(EVENT_SYSTEM_MOVESIZEEND, hwnd);
     SendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
   }
-  if (quit) PostQuitMessage(quitCode);
+  fetch.Repost();
 }
 
 }  // namespace kxwin::detail

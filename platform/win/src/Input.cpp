@@ -47,9 +47,8 @@ WPARAM MouseKeyFlags() {
 void Emit(HWND h, UINT msg, WPARAM w, LPARAM l, TPoint pt) {
   State& s = S();
   if (!h || !Win(h)) return;
-  bool mouse = (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
-  if (mouse && HasHooks(WH_MOUSE)) {
-    MOUSEHOOKSTRUCT mh{pt, h, UINT(msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK ? w : HTCLIENT), 0};
+  if (IsMouseMessage(msg) && HasHooks(WH_MOUSE)) {
+    MOUSEHOOKSTRUCT mh{pt, h, UINT(IsNcMouseMessage(msg) ? w : HTCLIENT), 0};
     if (CallHooks(WH_MOUSE, HC_ACTION, msg, reinterpret_cast<LPARAM>(&mh))) return;
   }
   bool key = msg >= WM_KEYFIRST && msg <= WM_KEYLAST && msg != WM_CHAR && msg != WM_SYSCHAR;
@@ -432,16 +431,11 @@ BOOL ReleaseCapture() {
   if (old && Win(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
-HWND GetCapture() {
-  State& s = S();
-  if (s.Capture && !Win(s.Capture)) s.Capture = nullptr;
-  return s.Capture;
-}
+HWND GetCapture() { return LiveWindow(S().Capture); }
 
 HWND SetFocus(HWND hwnd) {
   State& s = S();
-  HWND old = s.Focus;
-  if (old && !Win(old)) old = s.Focus = nullptr;
+  HWND old = LiveWindow(s.Focus);
   HWND original = old;
   if (hwnd == old) return old;
   if (hwnd) {
@@ -466,11 +460,7 @@ HWND SetFocus(HWND hwnd) {
   }
   return original;
 }
-HWND GetFocus() {
-  State& s = S();
-  if (s.Focus && !Win(s.Focus)) s.Focus = nullptr;
-  return s.Focus;
-}
+HWND GetFocus() { return LiveWindow(S().Focus); }
 HWND SetActiveWindow(HWND hwnd) {
   State& s = S();
   HWND old = s.Active;
@@ -482,11 +472,7 @@ HWND SetActiveWindow(HWND hwnd) {
   ActivateWindow(hwnd, WA_ACTIVE);
   return old;
 }
-HWND GetActiveWindow() {
-  State& s = S();
-  if (s.Active && !Win(s.Active)) s.Active = nullptr;
-  return s.Active;
-}
+HWND GetActiveWindow() { return LiveWindow(S().Active); }
 BOOL SetForegroundWindow(HWND hwnd) {
   if (!Win(hwnd)) return FALSE;
   ActivateWindow(RootOf(hwnd), WA_ACTIVE);

@@ -297,7 +297,7 @@ BOOL UpdateWindow(HWND hwnd) {
 
 BOOL LockWindowUpdate(HWND hwnd) {
   State& s = S();
-  if (s.Locked && !Win(s.Locked)) s.Locked = nullptr;
+  LiveWindow(s.Locked);
   if (!hwnd) {
     HWND was = s.Locked;
     s.Locked = nullptr;
@@ -317,11 +317,7 @@ BOOL LockWindowUpdate(HWND hwnd) {
   return TRUE;
 }
 
-HWND GetLockedWindow() {
-  State& s = S();
-  if (s.Locked && !Win(s.Locked)) s.Locked = nullptr;
-  return s.Locked;
-}
+HWND GetLockedWindow() { return LiveWindow(S().Locked); }
 
 namespace {
 // Moves the pixels of `area` (surface coordinates) by (dx, dy), clipped to `clip`.

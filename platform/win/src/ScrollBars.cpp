@@ -153,16 +153,10 @@ void ArrowOrPageLoop(HWND hwnd, int i, WPARAM code, const TRect& r, TPoint org) 
   UINT_PTR timer = SetTimer(nullptr, 0, kRepeatDelay, nullptr);
   SetCapture(hwnd);
   MSG m;
-  bool quit = false;
-  int quitCode = 0;
+  ModalMessages fetch;
   for (;;) {
     if (!Win(hwnd) || GetCapture() != hwnd) break;
-    BOOL got = GetMessage(&m, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      quit = got == 0;
-      quitCode = int(m.wParam);
-      break;
-    }
+    if (!fetch.Next(m)) break;
     if (m.message == WM_CANCELMODE) break;
     if (m.message == WM_TIMER && m.hwnd == nullptr && m.wParam == timer) {
       SetTimer(nullptr, timer, kRepeatRate, nullptr);
@@ -174,9 +168,7 @@ void ArrowOrPageLoop(HWND hwnd, int i, WPARAM code, const TRect& r, TPoint org) 
       continue;
     }
     if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
-    if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
-        (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) || m.message == WM_KEYDOWN ||
-        m.message == WM_KEYUP || m.message == WM_CHAR)
+    if (IsMouseMessage(m.message) || m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR)
       continue;  // swallowed while the part is held
     TranslateMessage(&m);
     DispatchMessage(&m);
@@ -184,7 +176,7 @@ void ArrowOrPageLoop(HWND hwnd, int i, WPARAM code, const TRect& r, TPoint org) 
   KillTimer(nullptr, timer);
   if (GetCapture() == hwnd) ReleaseCapture();
   if (IsWindow(hwnd)) SendMessage(hwnd, msg, SB_ENDSCROLL, 0);
-  if (quit) PostQuitMessage(quitCode);
+  fetch.Repost();
 }
 }  // namespace
 
@@ -226,17 +218,11 @@ void ScrollBarMouseDown(HWND hwnd, int bar, TPoint pt) {
   sb.TrackPos = sb.Pos;
   SetCapture(hwnd);
   MSG m;
-  bool quit = false;
-  int quitCode = 0;
+  ModalMessages fetch;
   int last = sb.Pos;
   for (;;) {
     if (!Win(hwnd) || GetCapture() != hwnd) break;
-    BOOL got = GetMessage(&m, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      quit = got == 0;
-      quitCode = int(m.wParam);
-      break;
-    }
+    if (!fetch.Next(m)) break;
     if (m.message == WM_CANCELMODE) break;
     if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
       int p = posAt(m.pt);
@@ -254,9 +240,7 @@ void ScrollBarMouseDown(HWND hwnd, int bar, TPoint pt) {
       last = posAt(m.pt);
       break;
     }
-    if (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR ||
-        (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
-        (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK))
+    if (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR || IsMouseMessage(m.message))
       continue;  // swallowed while the thumb is held
     TranslateMessage(&m);
     DispatchMessage(&m);
@@ -270,7 +254,7 @@ void ScrollBarMouseDown(HWND hwnd, int bar, TPoint pt) {
     if (IsWindow(hwnd)) SendMessage(hwnd, msg, SB_ENDSCROLL, 0);
     if (IsWindow(hwnd)) NcRepaint(hwnd);
   }
-  if (quit) PostQuitMessage(quitCode);
+  fetch.Repost();
 }
 
 }  // namespace kxwin::detail

@@ -355,6 +355,12 @@ DWORD Tick();
 
 WindowPtr Win(HWND h);        // live windows only
 Window* WinRaw(HWND h);
+// A remembered window (the capture, focus, active or locked window): forgotten once it has been
+// destroyed. Answers what is left.
+inline HWND LiveWindow(HWND& slot) {
+  if (slot && !Win(slot)) slot = nullptr;
+  return slot;
+}
 std::uintptr_t Key(const void* h);
 template <class T>
 T HandleOf(std::uintptr_t v) {
@@ -412,8 +418,27 @@ void OnWindowHidden(HWND h);
 void DestroyCaretFor(HWND h);
 void ResetInputState();
 void ProcessRawInput(const RawInput& in);
-int MouseButtonVk(MouseButton b);  // VK_LBUTTON ... VK_XBUTTON2
 HWND HitTestPoint(TPoint pt, int* hit);
+int MouseButtonVk(MouseButton b);  // VK_LBUTTON ... VK_XBUTTON2
+constexpr bool IsNcMouseMessage(UINT m) { return m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK; }
+constexpr bool IsMouseMessage(UINT m) { return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || IsNcMouseMessage(m); }
+// The message fetch of a modal loop (move and size, scroll bars, the menu bar): Next() is false
+// when the queue ends the loop (WM_QUIT, or GetMessage failing); Repost() hands a WM_QUIT taken
+// that way on once the loop has cleaned up.
+struct ModalMessages {
+  bool Quit = false;
+  int QuitCode = 0;
+  bool Next(MSG& msg) {
+    BOOL got = GetMessage(&msg, nullptr, 0, 0);
+    if (got != 0 && got != -1) return true;
+    Quit = got == 0;
+    QuitCode = int(msg.wParam);
+    return false;
+  }
+  void Repost() const {
+    if (Quit) PostQuitMessage(QuitCode);
+  }
+};
 LONG_PTR SetWindowProcValue(Window& w, LONG_PTR value);
 constexpr std::uintptr_t kDesktopHandle = 0xFFF0;
 inline HWND DesktopHwnd() { return reinterpret_cast<HWND>(kDesktopHandle); }
