@@ -7,15 +7,13 @@
 #include <unordered_map>
 
 #include "MenuInternal.h"
+#include "WinCore.h"
 #include "gfx/Text.h"
 #include "win/System.h"
 #include "win/TextDraw.h"
 
-namespace kxwin::detail {
-TRect MenuBarRect(HWND hwnd);
-void PaintMenuBar(HWND hwnd, HDC windowDc, const TRect& bar);
-void TrackMenuBar(HWND hwnd, bool byMouse, TPoint screenPt, char32_t key);
-}  // namespace kxwin::detail
+using kxwin::detail::IsMouseMessage;
+using kxwin::detail::ModalMessages;
 
 namespace kxmenu {
 namespace {
@@ -30,16 +28,7 @@ int BarItemWidth(HWND hwnd, const TItem& it) {
     SplitText(it.Text, label, shortcut);
     w = TextWidth(kxwin::LogFontToDesc(MenuLogFont(false)), StripPrefix(label)) + 16;
   }
-  if (it.Type & MFT_OWNERDRAW) {
-    MEASUREITEMSTRUCT mis;
-    mis.CtlType = ODT_MENU;
-    mis.itemID = it.ID;
-    mis.itemWidth = UINT(w);
-    mis.itemHeight = UINT(h);
-    mis.itemData = it.Data;
-    SendMessage(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
-    w = int(std::min<UINT>(mis.itemWidth, 0x7FFF));
-  }
+  if (it.Type & MFT_OWNERDRAW) MeasureOwnerDrawn(hwnd, it, w, h);
   return w;
 }
 
@@ -105,37 +94,17 @@ void kxwin::detail::PaintMenuBar(HWND hwnd, HDC dc, const TRect& bar) {
     const TItem& it = items[i];
     bool selected = gBarWindow == hwnd && gBarSel == int(i);
     if (it.Type & MFT_OWNERDRAW) {
-      DRAWITEMSTRUCT dis;
-      dis.CtlType = ODT_MENU;
-      dis.itemID = it.ID;
-      dis.itemAction = ODA_DRAWENTIRE;
-      dis.itemState = OwnerDrawState(it, selected);
-      dis.hwndItem = reinterpret_cast<HWND>(GetMenu(hwnd));
-      dis.hDC = dc;
-      dis.rcItem = rects[i];
-      dis.itemData = it.Data;
-      SendMessage(hwnd, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+      DrawOwnerDrawn(hwnd, GetMenu(hwnd), it, dc, rects[i], ODA_DRAWENTIRE, selected);
       if (!IsWindow(hwnd)) break;
       continue;
     }
     if (IsSeparator(it)) continue;
     if (selected) FillRect(dc, &rects[i], GetSysColorBrush(COLOR_MENUHILIGHT));
-    COLORREF text = !IsEnabled(it) ? GetSysColor(COLOR_GRAYTEXT)
-                    : selected     ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                                   : GetSysColor(COLOR_MENUTEXT);
-    LOGFONT lf = MenuLogFont(false);
-    HFONT font = CreateFontIndirect(&lf);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    int oldMode = SetBkMode(dc, TRANSPARENT);
-    COLORREF oldColor = SetTextColor(dc, text);
+    TMenuTextScope scope(dc, false, ItemTextColor(it, selected));
     std::string label, shortcut;
     SplitText(it.Text, label, shortcut);
     RECT tr = rects[i];
     DrawText(dc, label.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    SetTextColor(dc, oldColor);
-    SetBkMode(dc, oldMode);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
   }
   if (IsWindow(hwnd)) RestoreDC(dc, saved);
 }
@@ -154,20 +123,17 @@ TBarAction BarKeyboardState(HWND hwnd, int& item, bool& quit, WPARAM& quitCode) 
     gBarSel = item;
     RepaintBar(hwnd);
     MSG msg;
-    BOOL got = GetMessage(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      quit = got == 0;
-      quitCode = msg.wParam;
+    ModalMessages fetch;
+    if (!fetch.Next(msg)) {
+      quit = fetch.Quit;
+      quitCode = WPARAM(fetch.QuitCode);
       return TBarAction::Quit;
     }
     m = Get(GetMenu(hwnd));
     if (!m) return TBarAction::Cancel;
-    const int n = int(m->Items.size());
     auto step = [&](int dir) {
-      for (int k = 0; k < n; ++k) {
-        item = (item + dir + n) % n;
-        if (!IsSeparator(m->Items[std::size_t(item)])) break;
-      }
+      int next = NextSelectable(*m, int(m->Items.size()), item, dir);
+      if (next >= 0) item = next;
     };
     switch (msg.message) {
       case WM_CANCELMODE: return TBarAction::Cancel;
@@ -213,9 +179,7 @@ TBarAction BarKeyboardState(HWND hwnd, int& item, bool& quit, WPARAM& quitCode) 
       item = hit;
       return m->Items[std::size_t(item)].Sub ? TBarAction::Open : TBarAction::Choose;
     }
-    if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
-        (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))
-      continue;
+    if (IsMouseMessage(msg.message)) continue;
     DispatchMessage(&msg);
   }
 }
@@ -289,13 +253,8 @@ void kxwin::detail::TrackMenuBar(HWND hwnd, bool byMouse, TPoint pt, char32_t ke
       continue;
     }
     if (r.SwitchDir != 0) {
-      int n = int(m->Items.size());
-      int next = item;
-      for (int k = 0; k < n; ++k) {
-        next = (next + r.SwitchDir + n) % n;
-        if (!IsSeparator(m->Items[std::size_t(next)])) break;
-      }
-      item = next;
+      int next = NextSelectable(*m, int(m->Items.size()), item, r.SwitchDir);
+      if (next >= 0) item = next;
       byKeyboard = true;
       continue;
     }

@@ -43,6 +43,37 @@ std::string StripPrefix(const std::string& s);  // "&" marks dropped, "&&" kept 
 char Mnemonic(const std::string& s);            // the mnemonic character (lower case ASCII), or 0
 LOGFONT MenuLogFont(bool bold);
 UINT OwnerDrawState(const TItem& it, bool selected);  // ODS_ flags for WM_DRAWITEM
+// The colour of an item's text: grey when disabled, the highlight text colour when selected.
+COLORREF ItemTextColor(const TItem& it, bool selected);
+
+// The first (or with `fromEnd` the last) item among the first `count` that is not a separator;
+// -1 when there is none.
+int FirstSelectable(const TMenu& m, int count, bool fromEnd);
+// The next item that is not a separator stepping by `dir` (+1 or -1) from `from` among the first
+// `count`, round the end; from outside them (-1) the first or the last. -1 when there is none.
+int NextSelectable(const TMenu& m, int count, int from, int dir);
+
+// Owner-drawn items: WM_MEASUREITEM to the owner, starting from the default size (the answer is
+// capped at 0x7FFF each way), and WM_DRAWITEM.
+void MeasureOwnerDrawn(HWND owner, const TItem& it, int& width, int& height);
+void DrawOwnerDrawn(HWND owner, HMENU menu, const TItem& it, HDC dc, const RECT& rc, UINT action, bool selected);
+
+// The menu font (bold for the default item), a transparent background and a text colour selected
+// into a DC for drawing item text; all put back as they were when the scope ends.
+class TMenuTextScope {
+ public:
+  TMenuTextScope(HDC dc, bool bold, COLORREF color);
+  ~TMenuTextScope();
+  TMenuTextScope(const TMenuTextScope&) = delete;
+  TMenuTextScope& operator=(const TMenuTextScope&) = delete;
+
+ private:
+  HDC FDc;
+  HFONT FFont;
+  HGDIOBJ FOldFont;
+  int FOldMode;
+  COLORREF FOldColor;
+};
 
 // ----- the popup windows (MenuPopup.cpp) -------------------------------------------------------
 

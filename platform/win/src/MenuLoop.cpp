@@ -7,9 +7,13 @@
 #include <unordered_map>
 
 #include "MenuInternal.h"
+#include "WinCore.h"
 #include "gfx/Text.h"
 #include "win/System.h"
 #include "win/TextDraw.h"
+
+using kxwin::detail::IsMouseMessage;
+using kxwin::detail::IsNcMouseMessage;
 
 namespace kxmenu {
 namespace {
@@ -23,17 +27,9 @@ void MoveSelection(int dir) {
   int level = int(t->Levels.size()) - 1;
   TLevel& lv = t->Levels[std::size_t(level)];
   TMenu* m = Get(lv.Menu);
-  if (!m || m->Items.empty()) return;
-  int n = int(std::min(m->Items.size(), lv.Tops.size()));
-  int i = lv.Sel;
-  for (int step = 0; step < n; ++step) {
-    if (dir > 0) i = i < 0 || i + 1 >= n ? 0 : i + 1;
-    else i = i <= 0 ? n - 1 : i - 1;
-    if (!IsSeparator(m->Items[std::size_t(i)])) {
-      Select(level, i, false);
-      return;
-    }
-  }
+  if (!m) return;
+  int i = NextSelectable(*m, int(lv.Tops.size()), lv.Sel, dir);
+  if (i >= 0) Select(level, i, false);
 }
 
 void HandleChar(char32_t ch) {
@@ -92,14 +88,8 @@ void HandleKey(int vk) {
       // the first or last item that is not a separator
       TMenu* m = Get(t->Levels[std::size_t(level)].Menu);
       if (!m) break;
-      int n = int(std::min(m->Items.size(), t->Levels[std::size_t(level)].Tops.size()));
-      for (int k = 0; k < n; ++k) {
-        int i = vk == VK_HOME ? k : n - 1 - k;
-        if (!IsSeparator(m->Items[std::size_t(i)])) {
-          Select(level, i, false);
-          break;
-        }
-      }
+      int i = FirstSelectable(*m, int(t->Levels[std::size_t(level)].Tops.size()), vk == VK_END);
+      if (i >= 0) Select(level, i, false);
       break;
     }
     case VK_RIGHT: {
@@ -134,7 +124,7 @@ void HandleKey(int vk) {
 void HandleMouse(const MSG& msg) {
   TTracker* t = gTrack;
   POINT p;
-  const bool nonClient = msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK;
+  const bool nonClient = IsNcMouseMessage(msg.message);
   if (nonClient || !IsWindow(msg.hwnd)) {
     p = nonClient ? Point(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)) : msg.pt;
   } else {
@@ -280,8 +270,7 @@ BOOL TrackInternal(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPMPAR
       quitCode = msg.wParam;
       break;
     }
-    if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
-        (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK)) {
+    if (IsMouseMessage(msg.message)) {
       if (msg.message == WM_MOUSEWHEEL || msg.message == WM_MOUSEHWHEEL) continue;
       HandleMouse(msg);
       continue;

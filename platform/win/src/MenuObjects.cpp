@@ -164,6 +164,72 @@ UINT OwnerDrawState(const TItem& it, bool selected) {
   return s;
 }
 
+COLORREF ItemTextColor(const TItem& it, bool selected) {
+  return !IsEnabled(it) ? GetSysColor(COLOR_GRAYTEXT)
+         : selected     ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                        : GetSysColor(COLOR_MENUTEXT);
+}
+
+int FirstSelectable(const TMenu& m, int count, bool fromEnd) {
+  int n = std::min(count, int(m.Items.size()));
+  for (int k = 0; k < n; ++k) {
+    int i = fromEnd ? n - 1 - k : k;
+    if (!IsSeparator(m.Items[std::size_t(i)])) return i;
+  }
+  return -1;
+}
+
+int NextSelectable(const TMenu& m, int count, int from, int dir) {
+  int n = std::min(count, int(m.Items.size()));
+  if (n <= 0) return -1;
+  int i = from < 0 || from >= n ? (dir > 0 ? -1 : n) : from;
+  for (int k = 0; k < n; ++k) {
+    i = (i + dir + n) % n;
+    if (!IsSeparator(m.Items[std::size_t(i)])) return i;
+  }
+  return -1;
+}
+
+void MeasureOwnerDrawn(HWND owner, const TItem& it, int& width, int& height) {
+  MEASUREITEMSTRUCT mis;
+  mis.CtlType = ODT_MENU;
+  mis.itemID = it.ID;
+  mis.itemWidth = UINT(width);
+  mis.itemHeight = UINT(height);
+  mis.itemData = it.Data;
+  SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+  width = int(std::min<UINT>(mis.itemWidth, 0x7FFF));
+  height = int(std::min<UINT>(mis.itemHeight, 0x7FFF));
+}
+
+void DrawOwnerDrawn(HWND owner, HMENU menu, const TItem& it, HDC dc, const RECT& rc, UINT action, bool selected) {
+  DRAWITEMSTRUCT dis;
+  dis.CtlType = ODT_MENU;
+  dis.itemID = it.ID;
+  dis.itemAction = action;
+  dis.itemState = OwnerDrawState(it, selected);
+  dis.hwndItem = reinterpret_cast<HWND>(menu);
+  dis.hDC = dc;
+  dis.rcItem = rc;
+  dis.itemData = it.Data;
+  SendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+}
+
+TMenuTextScope::TMenuTextScope(HDC dc, bool bold, COLORREF color) : FDc(dc) {
+  LOGFONT lf = MenuLogFont(bold);
+  FFont = CreateFontIndirect(&lf);
+  FOldFont = SelectObject(dc, FFont);
+  FOldMode = SetBkMode(dc, TRANSPARENT);
+  FOldColor = SetTextColor(dc, color);
+}
+
+TMenuTextScope::~TMenuTextScope() {
+  SetTextColor(FDc, FOldColor);
+  SetBkMode(FDc, FOldMode);
+  SelectObject(FDc, FOldFont);
+  DeleteObject(FFont);
+}
+
 }  // namespace kxmenu
 
 using namespace kxmenu;

@@ -73,7 +73,6 @@ void DrawArrow(HDC dc, const RECT& rc, COLORREF color) {
 
 // The default look of a menu item.
 void PaintItem(HDC dc, const TItem& it, const RECT& rc, bool selected) {
-  const bool enabled = IsEnabled(it);
   if (IsSeparator(it)) {
     FillRect(dc, &rc, GetSysColorBrush(COLOR_MENU));
     int y = (rc.Top + rc.Bottom) / 2 - 1;
@@ -83,24 +82,17 @@ void PaintItem(HDC dc, const TItem& it, const RECT& rc, bool selected) {
     return;
   }
   FillRect(dc, &rc, GetSysColorBrush(selected ? COLOR_MENUHILIGHT : COLOR_MENU));
-  COLORREF text = !enabled ? GetSysColor(COLOR_GRAYTEXT)
-                  : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                             : GetSysColor(COLOR_MENUTEXT);
+  COLORREF text = ItemTextColor(it, selected);
   if (it.State & MF_CHECKED) DrawCheckMark(dc, rc, text, (it.Type & MFT_RADIOCHECK) != 0);
-  LOGFONT lf = MenuLogFont((it.State & MFS_DEFAULT) != 0);
-  HFONT font = CreateFontIndirect(&lf);
-  HGDIOBJ oldFont = SelectObject(dc, font);
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  COLORREF oldColor = SetTextColor(dc, text);
-  std::string label, shortcut;
-  SplitText(it.Text, label, shortcut);
-  RECT tr = Rect(rc.Left + kCheckColumn, rc.Top, rc.Right - kArrowColumn, rc.Bottom);
-  DrawText(dc, label.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-  if (!shortcut.empty()) DrawText(dc, shortcut.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
-  SetTextColor(dc, oldColor);
-  SetBkMode(dc, oldMode);
-  SelectObject(dc, oldFont);
-  DeleteObject(font);
+  {
+    TMenuTextScope scope(dc, (it.State & MFS_DEFAULT) != 0, text);
+    std::string label, shortcut;
+    SplitText(it.Text, label, shortcut);
+    RECT tr = Rect(rc.Left + kCheckColumn, rc.Top, rc.Right - kArrowColumn, rc.Bottom);
+    DrawText(dc, label.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    if (!shortcut.empty())
+      DrawText(dc, shortcut.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+  }
   if (it.Sub) DrawArrow(dc, rc, text);
 }
 
@@ -124,16 +116,7 @@ void DrawItem(int level, int i, HDC dc, UINT action) {
   RECT rc = ItemRect(lv, i);
   bool selected = lv.Sel == i;
   if (it.Type & MFT_OWNERDRAW) {
-    DRAWITEMSTRUCT dis;
-    dis.CtlType = ODT_MENU;
-    dis.itemID = it.ID;
-    dis.itemAction = action;
-    dis.itemState = OwnerDrawState(it, selected);
-    dis.hwndItem = reinterpret_cast<HWND>(lv.Menu);
-    dis.hDC = dc;
-    dis.rcItem = rc;
-    dis.itemData = it.Data;
-    SendMessage(gTrack->Owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+    DrawOwnerDrawn(gTrack->Owner, lv.Menu, it, dc, rc, action, selected);
     return;
   }
   PaintItem(dc, it, rc, selected);
@@ -212,12 +195,9 @@ LRESULT MenuWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       int level = LevelOf(hwnd);
       if (level < 0) return -1;
       TMenu* m = Get(gTrack->Levels[std::size_t(level)].Menu);
-      for (std::size_t i = 0; m && i < m->Items.size() && i < gTrack->Levels[std::size_t(level)].Tops.size(); ++i)
-        if (!IsSeparator(m->Items[i])) {
-          Select(level, int(i), false);
-          return LRESULT(i);
-        }
-      return -1;
+      int first = m ? FirstSelectable(*m, int(gTrack->Levels[std::size_t(level)].Tops.size()), false) : -1;
+      if (first >= 0) Select(level, first, false);
+      return first;
     }
     case MN_OPENHIERARCHY: {
       int level = LevelOf(hwnd);
@@ -322,17 +302,10 @@ void Measure(TLevel& lv) {
       h = std::max(GetSystemMetrics(SM_CYMENU), lineHeight + 6);
     }
     if (it.Type & MFT_OWNERDRAW) {
-      MEASUREITEMSTRUCT mis;
-      mis.CtlType = ODT_MENU;
-      mis.itemID = it.ID;
-      mis.itemWidth = UINT(w);
-      mis.itemHeight = UINT(h);
-      mis.itemData = it.Data;
-      SendMessage(gTrack->Owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+      MeasureOwnerDrawn(gTrack->Owner, it, w, h);
       // As the system does, an owner-drawn item in a drop-down gets the check-mark column on top
       // of the width its owner asked for (less the one pixel the column shares with the text).
-      w = int(std::min<UINT>(mis.itemWidth, 0x7FFF)) + GetSystemMetrics(SM_CXMENUCHECK) - 1;
-      h = int(std::min<UINT>(mis.itemHeight, 0x7FFF));
+      w += GetSystemMetrics(SM_CXMENUCHECK) - 1;
     }
     lv.Tops.push_back(y);
     lv.Heights.push_back(h);
@@ -425,12 +398,8 @@ bool OpenLevel(HMENU menu, int parentLevel, int parentIndex, int x, int y, bool 
   if (level == 0) SetCapture(wnd);
   if (selectFirst) {
     TMenu* m = Get(menu);
-    if (m)
-      for (std::size_t i = 0; i < m->Items.size() && i < t->Levels[std::size_t(level)].Tops.size(); ++i)
-        if (!IsSeparator(m->Items[i])) {
-          Select(level, int(i), false);
-          break;
-        }
+    int first = m ? FirstSelectable(*m, int(t->Levels[std::size_t(level)].Tops.size()), false) : -1;
+    if (first >= 0) Select(level, first, false);
   }
   return true;
 }

@@ -265,6 +265,47 @@ TEST_F(MenuTest, HomeAndEndJumpAndRepaintTheOldSelection) {
   EXPECT_EQ(SelectedIds(), (std::vector<UINT>{11, 14, 11}));
 }
 
+TEST_F(MenuTest, ArrowsHomeAndEndSkipSeparatorsAndWrapRoundBothEnds) {
+  // A menu that starts and ends with separators, and one of separators only.
+  HMENU edged = CreatePopupMenu();
+  AppendMenu(edged, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(edged, MF_STRING, 31, "&A");
+  AppendMenu(edged, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(edged, MF_STRING, 32, "&B");
+  AppendMenu(edged, MF_SEPARATOR, 0, nullptr);
+  HMENU bare = CreatePopupMenu();
+  AppendMenu(bare, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(bare, MF_SEPARATOR, 0, nullptr);
+  struct TCase {
+    const char* Name;
+    HMENU Menu;
+    std::vector<int> Keys;
+    std::vector<UINT> Selected;
+  };
+  const TCase cases[] = {
+      {"down from the last wraps to the first", Menu, {VK_END, VK_DOWN}, {14, 11}},
+      {"up from the first wraps to the last", Menu, {VK_HOME, VK_UP}, {11, 14}},
+      {"up skips the separator", Menu, {VK_END, VK_UP, VK_UP}, {14, 3, 12}},
+      {"home and end skip separators at the ends", edged, {VK_END, VK_HOME}, {32, 31}},
+      {"down from nothing skips a leading separator", edged, {VK_DOWN}, {31}},
+      {"up from nothing skips a trailing separator", edged, {VK_UP}, {32}},
+      {"down wraps past the separators at both ends", edged, {VK_UP, VK_DOWN}, {32, 31}},
+      {"up wraps past the separators at both ends", edged, {VK_DOWN, VK_UP}, {31, 32}},
+      {"nothing to select among separators", bare, {VK_DOWN, VK_UP, VK_HOME, VK_END}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gLog.clear();
+    gScript.clear();
+    for (int k : c.Keys) Key(k);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(TrackPopupMenu(c.Menu, TPM_RETURNCMD, 100, 100, 0, Owner, nullptr), 0);
+    EXPECT_EQ(SelectedIds(), c.Selected);
+  }
+  DestroyMenu(edged);
+  DestroyMenu(bare);
+}
+
 TEST_F(MenuTest, DisabledItemIsNotChosen) {
   Key(VK_DOWN);
   Key(VK_DOWN);  // Disabled
