@@ -626,53 +626,35 @@ DWORD GetObjectType(HGDIOBJ obj) {
   return 0;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF c) {
+namespace {
+// A value of a DC's state: `field` names it, `fail` is the answer for an unknown DC. The setter
+// answers the previous value.
+template <class T>
+T SetDcValue(HDC dc, T DcState::*field, T value, T fail) {
   auto d = Dc(dc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->S.TextColor;
-  d->S.TextColor = c;
+  if (!d) return fail;
+  T old = d->S.*field;
+  d->S.*field = value;
   return old;
 }
-COLORREF GetTextColor(HDC dc) {
+template <class T>
+T GetDcValue(HDC dc, T DcState::*field, T fail) {
   auto d = Dc(dc);
-  return d ? d->S.TextColor : CLR_INVALID;
+  return d ? d->S.*field : fail;
 }
-COLORREF SetBkColor(HDC dc, COLORREF c) {
-  auto d = Dc(dc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->S.BkColor;
-  d->S.BkColor = c;
-  return old;
-}
-COLORREF GetBkColor(HDC dc) {
-  auto d = Dc(dc);
-  return d ? d->S.BkColor : CLR_INVALID;
-}
+}  // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF c) { return SetDcValue(dc, &DcState::TextColor, c, CLR_INVALID); }
+COLORREF GetTextColor(HDC dc) { return GetDcValue(dc, &DcState::TextColor, CLR_INVALID); }
+COLORREF SetBkColor(HDC dc, COLORREF c) { return SetDcValue(dc, &DcState::BkColor, c, CLR_INVALID); }
+COLORREF GetBkColor(HDC dc) { return GetDcValue(dc, &DcState::BkColor, CLR_INVALID); }
 int SetBkMode(HDC dc, int mode) {
-  auto d = Dc(dc);
-  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  int old = d->S.BkMode;
-  d->S.BkMode = mode;
-  return old;
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return SetDcValue(dc, &DcState::BkMode, mode, 0);
 }
-int GetBkMode(HDC dc) {
-  auto d = Dc(dc);
-  return d ? d->S.BkMode : 0;
-}
-COLORREF SetDCBrushColor(HDC dc, COLORREF c) {
-  auto d = Dc(dc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->S.DcBrushColor;
-  d->S.DcBrushColor = c;
-  return old;
-}
-COLORREF SetDCPenColor(HDC dc, COLORREF c) {
-  auto d = Dc(dc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->S.DcPenColor;
-  d->S.DcPenColor = c;
-  return old;
-}
+int GetBkMode(HDC dc) { return GetDcValue(dc, &DcState::BkMode, 0); }
+COLORREF SetDCBrushColor(HDC dc, COLORREF c) { return SetDcValue(dc, &DcState::DcBrushColor, c, CLR_INVALID); }
+COLORREF SetDCPenColor(HDC dc, COLORREF c) { return SetDcValue(dc, &DcState::DcPenColor, c, CLR_INVALID); }
 
 // ---------------------------------------------------------------------------------------------
 // Bitmaps
