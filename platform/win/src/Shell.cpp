@@ -20,6 +20,13 @@ void FillColor(HDC dc, const RECT& r, COLORREF color) {
   FillRect(dc, &r, b);
   DeleteObject(b);
 }
+// BeginPaint for the task bar and its tray: the client rectangle, filled with the bar's colour.
+HDC BeginTaskbarPaint(HWND hwnd, PAINTSTRUCT& ps, RECT& client) {
+  HDC dc = BeginPaint(hwnd, &ps);
+  GetClientRect(hwnd, &client);
+  FillColor(dc, client, kTaskbarColor);
+  return dc;
+}
 
 const char kTaskbarClass[] = "Shell_TrayWnd";
 const char kNotifyClass[] = "TrayNotifyWnd";
@@ -282,10 +289,8 @@ LRESULT NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PAINT: {
       PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
       RECT r;
-      GetClientRect(hwnd, &r);
-      FillColor(dc, r, kTaskbarColor);
+      HDC dc = BeginTaskbarPaint(hwnd, ps, r);
       int cell = CellSize();
       int k = 0;
       for (int i : VisibleIcons()) {
@@ -315,10 +320,8 @@ LRESULT TaskbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
       RECT r;
-      GetClientRect(hwnd, &r);
-      FillColor(dc, r, kTaskbarColor);
+      HDC dc = BeginTaskbarPaint(hwnd, ps, r);
       FillColor(dc, Rect(r.Left, r.Top, r.Right, r.Top + 1), RGB(70, 82, 108));
       // the start button
       FillColor(dc, Rect(6, 5, 6 + r.Height() - 10, r.Bottom - 5), RGB(0, 120, 215));
