@@ -418,25 +418,18 @@ int ClipKind(HDC dc) {
   if (!Resolve(dc, c)) return ERROR;
   return c.Clip.Kind();
 }
+// The clip combined with a rectangle in logical coordinates (RGN_AND keeps, RGN_DIFF cuts out).
+int CombineClipRect(HDC dc, const TRect& r, int mode) {
+  Ctx c;
+  if (!Resolve(dc, c)) return ERROR;
+  c.D->S.Clip = Region::Combine(CurrentClipOrAll(c), Region(ToDevice(c, r)), mode);
+  c.D->S.HasClip = true;
+  return ClipKind(dc);
+}
 }  // namespace
 
-int IntersectClipRect(HDC dc, int l, int t, int r, int b) {
-  Ctx c;
-  if (!Resolve(dc, c)) return ERROR;
-  TRect dev = ToDevice(c, TRect{l, t, r, b});
-  c.D->S.Clip = CurrentClipOrAll(c).Intersect(Region(dev));
-  c.D->S.HasClip = true;
-  return ClipKind(dc);
-}
-
-int ExcludeClipRect(HDC dc, int l, int t, int r, int b) {
-  Ctx c;
-  if (!Resolve(dc, c)) return ERROR;
-  TRect dev = ToDevice(c, TRect{l, t, r, b});
-  c.D->S.Clip = CurrentClipOrAll(c).Subtract(Region(dev));
-  c.D->S.HasClip = true;
-  return ClipKind(dc);
-}
+int IntersectClipRect(HDC dc, int l, int t, int r, int b) { return CombineClipRect(dc, TRect{l, t, r, b}, RGN_AND); }
+int ExcludeClipRect(HDC dc, int l, int t, int r, int b) { return CombineClipRect(dc, TRect{l, t, r, b}, RGN_DIFF); }
 
 int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
   Ctx c;
