@@ -93,13 +93,34 @@ std::vector<std::string> FilterMasks(const std::string& Filter, int Index) {
   return masks;
 }
 
-// A list of strings with one selected line, drawn with the canvas.
-class TPickList : public TCustomControl {
+// The file dialog's own boxes: tab stops in the window colour, framed in the shadow colour.
+class TFileDialogBox : public TCustomControl {
  public:
-  explicit TPickList(TComponent* AOwner) : TCustomControl(AOwner) {
+  explicit TFileDialogBox(TComponent* AOwner) : TCustomControl(AOwner) {
     SetTabStop(true);
     SetColor(clWindow);
   }
+
+ protected:
+  // Fills the box with the window colour and takes the control's font; the client rectangle.
+  TRect PaintBackground(TCanvas* c) {
+    TRect r = ClientRect();
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clWindow);
+    c->FillRect(r);
+    c->Font()->Assign(Font());
+    return r;
+  }
+  void PaintFrame(TCanvas* c, const TRect& r) {
+    c->Brush()->SetColor(clBtnShadow);
+    c->FrameRect(r);
+  }
+};
+
+// A list of strings with one selected line, drawn with the canvas.
+class TPickList : public TFileDialogBox {
+ public:
+  explicit TPickList(TComponent* AOwner) : TFileDialogBox(AOwner) {}
   std::vector<std::string> Items;
   int ItemIndex = -1;
   TNotifyEvent OnPick;    // double click or Enter
@@ -109,11 +130,7 @@ class TPickList : public TCustomControl {
  protected:
   void Paint() override {
     TCanvas* c = Canvas();
-    TRect r = ClientRect();
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(clWindow);
-    c->FillRect(r);
-    c->Font()->Assign(Font());
+    TRect r = PaintBackground(c);
     for (std::size_t i = 0; i < Items.size(); ++i) {
       TRect row = Rect(2, 2 + int(i) * RowHeight(), r.Right - 2, 2 + int(i + 1) * RowHeight());
       if (row.Top > r.Bottom) break;
@@ -128,8 +145,7 @@ class TPickList : public TCustomControl {
       std::string t = Items[i];
       c->TextRect(tr, t, TTextFormat{tfLeft, tfVerticalCenter, tfSingleLine, tfNoPrefix, tfEndEllipsis});
     }
-    c->Brush()->SetColor(clBtnShadow);
-    c->FrameRect(r);
+    PaintFrame(c, r);
   }
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
     if (CanFocus()) SetFocus();
@@ -225,12 +241,9 @@ void AppendUtf8(std::string& s, char32_t c) {
 }
 
 // A one-line text box for the file name: typed characters, Backspace, Escape left to the form.
-class TNameBox : public TCustomControl {
+class TNameBox : public TFileDialogBox {
  public:
-  explicit TNameBox(TComponent* AOwner) : TCustomControl(AOwner) {
-    SetTabStop(true);
-    SetColor(clWindow);
-  }
+  explicit TNameBox(TComponent* AOwner) : TFileDialogBox(AOwner) {}
   std::string Text;
   TNotifyEvent OnChange;
   void SetText(const std::string& Value) {
@@ -241,11 +254,7 @@ class TNameBox : public TCustomControl {
  protected:
   void Paint() override {
     TCanvas* c = Canvas();
-    TRect r = ClientRect();
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(clWindow);
-    c->FillRect(r);
-    c->Font()->Assign(Font());
+    TRect r = PaintBackground(c);
     c->Font()->SetColor(clWindowText);
     c->Brush()->SetStyle(bsClear);
     TRect tr = r;
@@ -257,8 +266,7 @@ class TNameBox : public TCustomControl {
       c->Brush()->SetColor(clWindowText);
       c->FillRect(Rect(x, r.Top + 4, x + 1, r.Bottom - 4));
     }
-    c->Brush()->SetColor(clBtnShadow);
-    c->FrameRect(r);
+    PaintFrame(c, r);
   }
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
     if (CanFocus()) SetFocus();
