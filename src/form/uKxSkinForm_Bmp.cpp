@@ -13,7 +13,7 @@ TColor HSBColor(TColor Color, int Hue, int Sat, int Bright) {
 
 TColor FadeToAverage(TBitmap32* Bmp) {
   TColor c = TColor(0xFFFFFF);
-  MakeBmp(Bmp, c, TSmoothSides{ssRight, ssBottom});
+  MakeBmp(Bmp, c, TSmoothSides{TSmoothSide::ssRight, TSmoothSide::ssBottom});
   return c;
 }
 

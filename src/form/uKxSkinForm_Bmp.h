@@ -1,6 +1,4 @@
-// Bridges to the bitmap helper unit for the skinned form. That unit's side enumeration shares two
-// value names with the component library's shift-state flags, so it is included only by the
-// translation unit behind these functions.
+// Bridges to the bitmap helper unit for the skinned form.
 #pragma once
 
 #include "gfx/Bitmap32.h"

@@ -132,7 +132,7 @@ TEST(MakeBmp, FadesRightAndBottomIntoTheAverage) {
   TBitmap32 bmp;
   bmp.Assign(src);
   TColor avg = 0;
-  MakeBmp(&bmp, avg, {ssRight, ssBottom});
+  MakeBmp(&bmp, avg, {TSmoothSide::ssRight, TSmoothSide::ssBottom});
 
   std::uint64_t sr = 0, sg = 0, sb = 0;
   for (int y = 0; y < h; ++y)
@@ -176,7 +176,7 @@ TEST(MakeBmp, SmallPictureFadesOverItsOwnSize) {
   TBitmap32 bmp;
   bmp.Assign(src);
   TColor avg = 0;
-  MakeBmp(&bmp, avg, {ssRight, ssBottom});
+  MakeBmp(&bmp, avg, {TSmoothSide::ssRight, TSmoothSide::ssBottom});
   const TColor32 a32 = Color32(avg);
   EXPECT_EQ(bmp.Width(), 40);
   EXPECT_EQ(bmp.Height(), 30);
@@ -194,7 +194,7 @@ TEST(MakeBmp, SmallPictureFadesOverItsOwnSize) {
 TEST(MakeBmp, EmptyPictureGivesBlack) {
   TBitmap32 empty;
   TColor avg = 12345;
-  MakeBmp(&empty, avg, {ssRight, ssBottom});
+  MakeBmp(&empty, avg, {TSmoothSide::ssRight, TSmoothSide::ssBottom});
   EXPECT_EQ(avg, RGBColor(0, 0, 0));
   EXPECT_TRUE(empty.Empty());
 }

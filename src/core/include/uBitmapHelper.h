@@ -29,7 +29,9 @@ void GdipHSBAdjustment(TBitmap32* Bmp, int Hue, int Sat, int Bright);
 
 // ---- Fading into the average colour ----
 
-enum TSmoothSide { ssLeft, ssTop, ssRight, ssBottom };
+// Scoped (TSmoothSide::ssRight): the component library's shift-state flags use ssLeft and ssRight
+// unqualified, and both headers may meet in one translation unit.
+enum class TSmoothSide { ssLeft, ssTop, ssRight, ssBottom };
 
 // A set of TSmoothSide.
 class TSmoothSides {
