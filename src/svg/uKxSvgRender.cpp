@@ -1,6 +1,6 @@
 // TKxSvgDocument and the unit's entry points: reading, preparing (style sheets, animation timing)
 // and rendering a document.
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 
 TKxSvgDocument::TKxSvgDocument(const std::string& SvgSource) {
   FRoot = ParseSvgTree(SvgSource);

@@ -1,5 +1,5 @@
 // The SVG engine's markup reader: one linear pass with a stack of open elements, no XML library.
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 #include "uKxSvgRender_Util.h"
 
 using namespace kxsvg;
@@ -123,7 +123,7 @@ std::unique_ptr<TSvgNode> ParseSvgTree(std::string_view text) {
       continue;
     }
     auto node = std::make_unique<TSvgNode>();
-    node->Tag = std::move(name);
+    node->SetTag(std::move(name));
     ParseAttributes(tag.substr(nameEnd), node->Attrs);
     if (isStyle) node->Text = std::move(styleText);
     TSvgNode* raw = node.get();

@@ -8,7 +8,7 @@
 
 #include "gfx/Bitmap32.h"
 #include "gfx/Polygons.h"
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 #include "uKxSvgRender_Util.h"
 
 using namespace kxsvg;
@@ -17,8 +17,8 @@ TSvgMatrix ViewportMatrix(const TSvgNode& root, int w, int h) {
   double mx, my, vw, vh;
   if (!ReadViewBox(root, mx, my, vw, vh) || !(vw > 0) || !(vh > 0)) {
     mx = my = 0;
-    vw = ParseSvgLength(root.Attr("width"));
-    vh = ParseSvgLength(root.Attr("height"));
+    vw = ParseSvgLength(root.Attr(TSvgAttr::Width));
+    vh = ParseSvgLength(root.Attr(TSvgAttr::Height));
     if (!(vw > 0)) vw = w;
     if (!(vh > 0)) vh = h;
   }
@@ -33,83 +33,81 @@ TColor32 ApplyOpacity(TColor32 color, double factor) {
   return SetAlpha(color, alpha);
 }
 
-void ApplyProperty(std::string_view name, std::string_view value, TSvgContext& ctx) {
+namespace {
+
+bool IsNoPaint(std::string_view v) { return SameText(v, "none") || SameText(v, "transparent"); }
+
+// A stroke length: a number, "px" allowed anywhere in the text.
+double StrokeLength(std::string_view v) {
+  if (v.find_first_of("pP") == std::string_view::npos) return SvgStrToFloat(v);
+  return SvgStrToFloat(ReplaceAll(Lower(v), "px", ""));
+}
+
+}  // namespace
+
+void ApplyProperty(TSvgAttr id, std::string_view value, TSvgContext& ctx) {
   if (value.empty()) return;
-  std::string v = Lower(Trim(value));
-  if (name == "fill") {
-    if (v == "none" || v == "transparent") {
-      ctx.HasFill = false;
-    } else {
-      TColor32 c;
-      if (ParseSvgColor(value, c)) {
-        ctx.HasFill = true;
-        ctx.FillColor = c;
+  const std::string_view v = Trim(value);
+  switch (id) {
+    case TSvgAttr::Fill:
+      if (IsNoPaint(v)) {
+        ctx.HasFill = false;
+      } else {
+        TColor32 c;
+        if (ParseSvgColor(value, c)) {
+          ctx.HasFill = true;
+          ctx.FillColor = c;
+        }
       }
-    }
-  } else if (name == "fill-opacity") {
-    ctx.FillOpacity = SvgStrToFloat(value);
-  } else if (name == "opacity") {
-    ctx.Opacity = ctx.Opacity * SvgStrToFloat(value);
-  } else if (name == "fill-rule") {
-    ctx.EvenOdd = v == "evenodd";
-  } else if (name == "stroke") {
-    if (v == "none" || v == "transparent") {
-      ctx.HasStroke = false;
-    } else {
-      TColor32 c;
-      if (ParseSvgColor(value, c)) {
-        ctx.HasStroke = true;
-        ctx.StrokeColor = c;
+      break;
+    case TSvgAttr::FillOpacity: ctx.FillOpacity = SvgStrToFloat(value); break;
+    case TSvgAttr::Opacity: ctx.Opacity = ctx.Opacity * SvgStrToFloat(value); break;
+    case TSvgAttr::FillRule: ctx.EvenOdd = SameText(v, "evenodd"); break;
+    case TSvgAttr::Stroke:
+      if (IsNoPaint(v)) {
+        ctx.HasStroke = false;
+      } else {
+        TColor32 c;
+        if (ParseSvgColor(value, c)) {
+          ctx.HasStroke = true;
+          ctx.StrokeColor = c;
+        }
       }
-    }
-  } else if (name == "stroke-opacity") {
-    ctx.StrokeOpacity = SvgStrToFloat(value);
-  } else if (name == "stroke-width") {
-    ctx.StrokeWidth = SvgStrToFloat(ReplaceAll(v, "px", ""));
-  } else if (name == "stroke-dasharray") {
-    if (v == "none")
-      ctx.DashArray.clear();
-    else
-      ctx.DashArray.assign(value);
-  } else if (name == "stroke-dashoffset") {
-    ctx.DashOffset = SvgStrToFloat(ReplaceAll(v, "px", ""));
-  } else if (name == "stroke-linecap") {
-    ctx.LineCap = v == "round" ? 1 : v == "square" ? 2 : 0;
-  } else if (name == "stroke-linejoin") {
-    ctx.LineJoin = v == "round" ? 1 : v == "bevel" ? 2 : 0;
+      break;
+    case TSvgAttr::StrokeOpacity: ctx.StrokeOpacity = SvgStrToFloat(value); break;
+    case TSvgAttr::StrokeWidth: ctx.StrokeWidth = StrokeLength(v); break;
+    case TSvgAttr::StrokeDasharray:
+      if (SameText(v, "none"))
+        ctx.DashArray.clear();
+      else
+        ctx.DashArray.assign(value);
+      break;
+    case TSvgAttr::StrokeDashoffset: ctx.DashOffset = StrokeLength(v); break;
+    case TSvgAttr::StrokeLinecap: ctx.LineCap = SameText(v, "round") ? 1 : SameText(v, "square") ? 2 : 0; break;
+    case TSvgAttr::StrokeLinejoin: ctx.LineJoin = SameText(v, "round") ? 1 : SameText(v, "bevel") ? 2 : 0; break;
+    default: break;
   }
 }
 
 void ApplyPresentation(const TSvgNode& node, const TSvgAttrList& animated, TSvgContext& ctx) {
-  static constexpr std::string_view kProps[] = {"fill",         "fill-opacity",     "fill-rule",         "stroke",
-                                       "stroke-opacity", "stroke-width",   "stroke-dasharray",  "stroke-dashoffset",
-                                       "stroke-linecap", "stroke-linejoin", "opacity"};
   const std::string* style = nullptr;
   if (animated.Count() == 0) {
     // Nothing animated (the usual case): one pass over the node's own attributes. Each property
     // sets its own part of the state, so the order they come in does not matter.
     for (const auto& item : node.Attrs.Items()) {
-      const std::string_view name = item.first;
-      if (name.size() < 4 || name.size() > 17) continue;  // no property name is shorter or longer
-      const char first = char(name[0] | 0x20);             // every one starts with f, o or s
-      if (first != 'f' && first != 'o' && first != 's') continue;
-      if (SameText(name, "style")) {
-        style = &item.second;
-        continue;
-      }
-      for (std::string_view p : kProps)
-        if (SameText(name, p)) {
-          ApplyProperty(p, item.second, ctx);
-          break;
-        }
+      if (IsSvgPresentationAttr(item.Id))
+        ApplyProperty(item.Id, item.Value, ctx);
+      else if (item.Id == TSvgAttr::Style)
+        style = &item.Value;
     }
   } else {
-    for (std::string_view p : kProps) {
-      const std::string* v = animated.Find(p);
-      if (!v) v = node.Attrs.Find(p);
-      if (v) ApplyProperty(p, *v, ctx);
+    for (auto p = std::size_t(TSvgAttr::Fill); p <= std::size_t(TSvgAttr::Opacity); ++p) {
+      const TSvgAttr id = TSvgAttr(p);
+      const std::string* v = animated.Find(id);
+      if (!v) v = node.Attrs.Find(id);
+      if (v) ApplyProperty(id, *v, ctx);
     }
-    style = node.Attrs.Find("style");
+    style = node.Attrs.Find(TSvgAttr::Style);
   }
   if (!style) return;
   std::string_view s = *style;
@@ -120,9 +118,11 @@ void ApplyPresentation(const TSvgNode& node, const TSvgAttrList& animated, TSvgC
     std::string_view decl = s.substr(pos, stop - pos);
     std::size_t colon = decl.find(':');
     if (colon != std::string_view::npos) {
-      std::string name = Lower(Trim(decl.substr(0, colon)));
-      const std::string* av = animated.Find(name);
-      ApplyProperty(name, av ? std::string_view(*av) : Trim(decl.substr(colon + 1)), ctx);
+      const TSvgAttr id = SvgAttrId(Trim(decl.substr(0, colon)));
+      if (IsSvgPresentationAttr(id)) {
+        const std::string* av = animated.Count() ? animated.Find(id) : nullptr;
+        ApplyProperty(id, av ? std::string_view(*av) : Trim(decl.substr(colon + 1)), ctx);
+      }
     }
     pos = stop + 1;
   }
@@ -511,13 +511,13 @@ void KeepPath(const TSvgNode& node, const std::string& data, const TSvgPathBuild
   e.Polygons = builder.Polygons();
 }
 
-const std::string* GeomAttr(const TSvgNode& node, const TSvgAttrList& animated, const char* name) {
-  const std::string* v = animated.Find(name);
-  return v ? v : node.Attrs.Find(name);
+const std::string* GeomAttr(const TSvgNode& node, const TSvgAttrList& animated, TSvgAttr id) {
+  const std::string* v = animated.Count() ? animated.Find(id) : nullptr;
+  return v ? v : node.Attrs.Find(id);
 }
 
-double GeomNum(const TSvgNode& node, const TSvgAttrList& animated, const char* name) {
-  const std::string* v = GeomAttr(node, animated, name);
+double GeomNum(const TSvgNode& node, const TSvgAttrList& animated, TSvgAttr id) {
+  const std::string* v = GeomAttr(node, animated, id);
   return v ? SvgStrToFloat(*v) : 0.0;
 }
 
@@ -527,13 +527,13 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   TSvgMatrix animMatrix;
   bool hasAnimTransform = false;
   EvaluateNodeAnimations(node, ctx.Time, animated, animMatrix, hasAnimTransform);
-  if (const std::string* tr = node.Attrs.Find("transform"))
+  if (const std::string* tr = node.Attrs.Find(TSvgAttr::Transform))
     ctx.Matrix = SvgMatrixMultiply(ctx.Matrix, ParseTransformList(*tr));
   if (hasAnimTransform) ctx.Matrix = SvgMatrixMultiply(ctx.Matrix, animMatrix);
   ApplyPresentation(node, animated, ctx);
 
-  const std::string& tag = node.Tag;
-  if (tag == "g" || tag == "svg" || tag == "a") {
+  const TSvgTag tag = node.TagId;
+  if (tag == TSvgTag::G || tag == TSvgTag::Svg || tag == TSvgTag::A) {
     for (const auto& child : node.Children) RenderSvgNode(rt, *child, ctx);
     return;
   }
@@ -549,11 +549,11 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   builder.PixelScale = std::isfinite(unit) ? unit : 0;
   bool closed = false;
   const std::vector<TSvgPathBuilder::TPolygon>* outlines = &builder.Polygons();
-  if (tag == "path") {
-    const std::string* d = GeomAttr(node, animated, "d");
+  if (tag == TSvgTag::Path) {
+    const std::string* d = GeomAttr(node, animated, TSvgAttr::D);
     if (!d) return;
     // Path data that is not animated is flattened once per flattening setting and kept.
-    const bool cacheable = animated.Count() == 0 || !animated.Find("d");
+    const bool cacheable = animated.Count() == 0 || !animated.Find(TSvgAttr::D);
     if (const TPathEntry* hit = cacheable ? FindPath(node, *d, builder.Tolerance, builder.PixelScale) : nullptr) {
       outlines = &hit->Polygons;
       closed = hit->Closed;
@@ -563,34 +563,34 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
       closed = d->find_first_of("zZ") != std::string::npos;
       if (cacheable) KeepPath(node, *d, builder, closed);
     }
-  } else if (tag == "rect") {
-    double x = GeomNum(node, animated, "x"), y = GeomNum(node, animated, "y");
-    double w = GeomNum(node, animated, "width"), h = GeomNum(node, animated, "height");
+  } else if (tag == TSvgTag::Rect) {
+    double x = GeomNum(node, animated, TSvgAttr::X), y = GeomNum(node, animated, TSvgAttr::Y);
+    double w = GeomNum(node, animated, TSvgAttr::Width), h = GeomNum(node, animated, TSvgAttr::Height);
     if (!(w > 0 && h > 0)) return;
-    AddRoundRect(builder, x, y, w, h, GeomNum(node, animated, "rx"), GeomNum(node, animated, "ry"));
+    AddRoundRect(builder, x, y, w, h, GeomNum(node, animated, TSvgAttr::Rx), GeomNum(node, animated, TSvgAttr::Ry));
     closed = true;
-  } else if (tag == "circle") {
-    double r = GeomNum(node, animated, "r");
+  } else if (tag == TSvgTag::Circle) {
+    double r = GeomNum(node, animated, TSvgAttr::R);
     if (!(r > 0)) return;
-    AddEllipse(builder, GeomNum(node, animated, "cx"), GeomNum(node, animated, "cy"), r, r);
+    AddEllipse(builder, GeomNum(node, animated, TSvgAttr::Cx), GeomNum(node, animated, TSvgAttr::Cy), r, r);
     closed = true;
-  } else if (tag == "ellipse") {
-    double rx = GeomNum(node, animated, "rx"), ry = GeomNum(node, animated, "ry");
+  } else if (tag == TSvgTag::Ellipse) {
+    double rx = GeomNum(node, animated, TSvgAttr::Rx), ry = GeomNum(node, animated, TSvgAttr::Ry);
     if (!(rx > 0 && ry > 0)) return;
-    AddEllipse(builder, GeomNum(node, animated, "cx"), GeomNum(node, animated, "cy"), rx, ry);
+    AddEllipse(builder, GeomNum(node, animated, TSvgAttr::Cx), GeomNum(node, animated, TSvgAttr::Cy), rx, ry);
     closed = true;
-  } else if (tag == "polygon" || tag == "polyline") {
-    const std::string* pts = GeomAttr(node, animated, "points");
+  } else if (tag == TSvgTag::Polygon || tag == TSvgTag::Polyline) {
+    const std::string* pts = GeomAttr(node, animated, TSvgAttr::Points);
     if (!pts) return;
-    closed = tag == "polygon";
+    closed = tag == TSvgTag::Polygon;
     AddPointList(builder, *pts, closed);
-  } else if (tag == "line") {
-    builder.MoveTo(GeomNum(node, animated, "x1"), GeomNum(node, animated, "y1"));
-    builder.LineTo(GeomNum(node, animated, "x2"), GeomNum(node, animated, "y2"));
+  } else if (tag == TSvgTag::Line) {
+    builder.MoveTo(GeomNum(node, animated, TSvgAttr::X1), GeomNum(node, animated, TSvgAttr::Y1));
+    builder.LineTo(GeomNum(node, animated, TSvgAttr::X2), GeomNum(node, animated, TSvgAttr::Y2));
   } else {
     return;
   }
-  if (tag != "path") builder.ClosePath();
+  if (tag != TSvgTag::Path) builder.ClosePath();
   *rt.MostPoints = std::max(*rt.MostPoints, builder.PointCount());
 
   TPolySet& polys = *rt.Polys;

@@ -4,9 +4,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "gfx/Color32.h"
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 #include "uKxSvgRender_Util.h"
 
 namespace kxsvg {
@@ -64,9 +65,56 @@ using namespace kxsvg;
 // ---------------------------------------------------------------------------------------------
 // Attribute list and node
 
+namespace {
+
+// Written names of the attribute ids, in the order of TSvgAttr.
+constexpr std::string_view kAttrNames[] = {
+    "",           "fill",          "fill-opacity", "fill-rule",     "stroke",     "stroke-opacity",
+    "stroke-width", "stroke-dasharray", "stroke-dashoffset", "stroke-linecap", "stroke-linejoin",
+    "opacity",    "style",         "transform",    "id",            "class",      "viewBox",
+    "width",      "height",        "x",            "y",             "rx",         "ry",
+    "r",          "cx",            "cy",           "x1",            "y1",         "x2",
+    "y2",         "d",             "points",       "attributeName", "type",       "values",
+    "from",       "to",            "by",           "dur",           "repeatCount", "begin",
+    "keyTimes",   "keySplines",    "calcMode",
+};
+static_assert(std::size(kAttrNames) == std::size_t(TSvgAttr::Count_));
+
+constexpr std::string_view kTagNames[] = {
+    "",        "svg",     "g",       "a",        "path",    "rect",         "circle",           "ellipse",
+    "line",    "polyline", "polygon", "style",   "animate", "set",          "animatecolor",     "animatetransform",
+    "animatemotion",
+};
+static_assert(std::size(kTagNames) == std::size_t(TSvgTag::AnimateMotion) + 1);
+
+}  // namespace
+
+TSvgTag SvgTagId(std::string_view name) {
+  for (std::size_t i = 1; i < std::size(kTagNames); ++i)
+    if (kTagNames[i] == name) return TSvgTag(i);
+  return TSvgTag::Other;
+}
+
+TSvgAttr SvgAttrId(std::string_view name) {
+  if (name.empty()) return TSvgAttr::Other;
+  const char first = LowerChar(name[0]);
+  for (std::size_t i = 1; i < std::size(kAttrNames); ++i) {
+    std::string_view known = kAttrNames[i];
+    if (known.size() == name.size() && LowerChar(known[0]) == first && SameText(known, name)) return TSvgAttr(i);
+  }
+  return TSvgAttr::Other;
+}
+
+std::string_view SvgAttrName(TSvgAttr id) {
+  std::size_t i = std::size_t(id);
+  return i < std::size(kAttrNames) ? kAttrNames[i] : std::string_view();
+}
+
 const std::string* TSvgAttrList::Find(std::string_view name) const {
+  TSvgAttr id = SvgAttrId(name);
+  if (id != TSvgAttr::Other) return Find(id);
   for (const auto& it : FItems)
-    if (SameText(it.first, name)) return &it.second;
+    if (it.Id == TSvgAttr::Other && SameText(it.Name, name)) return &it.Value;
   return nullptr;
 }
 
@@ -75,21 +123,32 @@ std::string TSvgAttrList::Value(std::string_view name) const {
   return v ? *v : std::string();
 }
 
-void TSvgAttrList::Set(std::string_view name, std::string_view value) {
+std::string TSvgAttrList::Value(TSvgAttr id) const {
+  const std::string* v = Find(id);
+  return v ? *v : std::string();
+}
+
+void TSvgAttrList::Set(std::string_view name, std::string_view value) { SetItem(SvgAttrId(name), name, value); }
+
+void TSvgAttrList::SetItem(TSvgAttr id, std::string_view name, std::string_view value) {
   if (value.empty()) {
     Remove(name);
     return;
   }
   for (auto& it : FItems)
-    if (SameText(it.first, name)) {
-      it.second.assign(value);
+    if (it.Id == id && (id != TSvgAttr::Other || SameText(it.Name, name))) {
+      it.Value.assign(value);
       return;
     }
-  FItems.emplace_back(std::string(name), std::string(value));
+  FItems.push_back(TItem{std::string(name), std::string(value), id});
 }
 
 void TSvgAttrList::Remove(std::string_view name) {
-  FItems.erase(std::remove_if(FItems.begin(), FItems.end(), [&](const TItem& it) { return SameText(it.first, name); }),
+  TSvgAttr id = SvgAttrId(name);
+  FItems.erase(std::remove_if(FItems.begin(), FItems.end(),
+                              [&](const TItem& it) {
+                                return it.Id == id && (id != TSvgAttr::Other || SameText(it.Name, name));
+                              }),
                FItems.end());
 }
 
@@ -454,7 +513,7 @@ TSvgMatrix ParseTransformList(std::string_view text) {
 
 bool ReadViewBox(const TSvgNode& node, double& minX, double& minY, double& width, double& height) {
   minX = minY = width = height = 0;
-  const std::string* vb = node.Attrs.Find("viewBox");
+  const std::string* vb = node.Attrs.Find(TSvgAttr::ViewBox);
   if (!vb) return false;
   TNumScanner sc;
   InitNumScanner(sc, *vb);
@@ -471,8 +530,8 @@ bool ReadViewBox(const TSvgNode& node, double& minX, double& minY, double& width
 bool SvgIntrinsicSize(const TSvgNode* root, float& w, float& h) {
   w = h = 0;
   if (!root) return false;
-  double pw = ParseSvgLength(root->Attr("width"));
-  double ph = ParseSvgLength(root->Attr("height"));
+  double pw = ParseSvgLength(root->Attr(TSvgAttr::Width));
+  double ph = ParseSvgLength(root->Attr(TSvgAttr::Height));
   if (pw > 0 && ph > 0) {
     w = float(std::min(pw, double(FLT_MAX)));
     h = float(std::min(ph, double(FLT_MAX)));

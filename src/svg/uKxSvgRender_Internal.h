@@ -1,14 +1,9 @@
-// uKxSvgRender: the toolkit's own small SVG engine. It reads SVG text into a tree of TSvgNode objects
-// with its own single-pass markup reader, applies the document's style sheets, prepares SMIL and CSS
-// animations once, and rasterises the tree at any pixel size and point in time into a TBitmap32.
-//
-// Supported: svg/g/a containers; path, rect, circle, ellipse, line, polyline, polygon; style elements
-// and style attributes; animate, set, animatecolor, animatetransform (animatemotion is recognised
-// but has no effect). Lengths are plain numbers (a "px" suffix is allowed, other units are ignored),
-// thirteen colour names are known, curves are flattened in user units and ellipses use 36 segments.
-// Nothing is ever loaded from files or the network: references are never followed.
+// The SVG engine's internals, shared by its source files and its tests: the document tree, the
+// value parsers, the markup reader, style sheets, animation and rendering. Applications use
+// uKxSvgRender.h.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,27 +11,63 @@
 #include <vector>
 
 #include "gfx/Types.h"
-
-class TBitmap32;
+#include "uKxSvgRender.h"
 
 // ---------------------------------------------------------------------------------------------
 // Document model
 
+// Element names the engine acts on, resolved when a node is made; any other element is Other and
+// keeps only its text name.
+enum class TSvgTag : std::uint8_t {
+  Other, Svg, G, A, Path, Rect, Circle, Ellipse, Line, Polyline, Polygon, Style,
+  Animate, Set, AnimateColor, AnimateTransform, AnimateMotion,
+};
+TSvgTag SvgTagId(std::string_view name);  // name in lower case
+
+// Attribute and property names the engine reads, resolved when an attribute is stored (without
+// regard to case); any other name is Other and is found by its text. The presentation properties
+// come first, from Fill to Opacity.
+enum class TSvgAttr : std::uint8_t {
+  Other,
+  Fill, FillOpacity, FillRule, Stroke, StrokeOpacity, StrokeWidth, StrokeDasharray, StrokeDashoffset,
+  StrokeLinecap, StrokeLinejoin, Opacity,
+  Style, Transform, Id, Class, ViewBox, Width, Height, X, Y, Rx, Ry, R, Cx, Cy, X1, Y1, X2, Y2, D, Points,
+  AttributeName, Type, Values, From, To, By, Dur, RepeatCount, Begin, KeyTimes, KeySplines, CalcMode,
+  Count_,
+};
+TSvgAttr SvgAttrId(std::string_view name);
+std::string_view SvgAttrName(TSvgAttr id);  // as written in documents ("viewBox"); "" for Other
+inline bool IsSvgPresentationAttr(TSvgAttr id) { return id >= TSvgAttr::Fill && id <= TSvgAttr::Opacity; }
+
 // A name=value list whose names compare without regard to case. Storing an empty value removes the
-// entry, so an attribute with an empty value is absent.
+// entry, so an attribute with an empty value is absent. Known names are kept with their id, so that
+// looking them up by id compares no text.
 class TSvgAttrList {
  public:
-  using TItem = std::pair<std::string, std::string>;
+  struct TItem {
+    std::string Name;
+    std::string Value;
+    TSvgAttr Id = TSvgAttr::Other;
+  };
   std::string Value(std::string_view name) const;  // "" when absent
+  std::string Value(TSvgAttr id) const;
   const std::string* Find(std::string_view name) const;
+  const std::string* Find(TSvgAttr id) const {
+    for (const TItem& it : FItems)
+      if (it.Id == id) return &it.Value;
+    return nullptr;
+  }
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
+  bool Has(TSvgAttr id) const { return Find(id) != nullptr; }
   void Set(std::string_view name, std::string_view value);
+  void Set(TSvgAttr id, std::string_view value) { SetItem(id, SvgAttrName(id), value); }
   void Remove(std::string_view name);
   void Clear() { FItems.clear(); }
   int Count() const { return int(FItems.size()); }
   const std::vector<TItem>& Items() const { return FItems; }
 
  private:
+  void SetItem(TSvgAttr id, std::string_view name, std::string_view value);
   std::vector<TItem> FItems;
 };
 
@@ -49,6 +80,7 @@ class TSvgNode {
   TSvgNode& operator=(const TSvgNode&) = delete;
 
   std::string Tag;      // local name in lower case, any prefix removed
+  TSvgTag TagId = TSvgTag::Other;
   TSvgAttrList Attrs;   // attributes as written (after entity decoding)
   std::string Text;     // raw character content, kept for style elements only
   std::vector<std::unique_ptr<TSvgNode>> Children;
@@ -57,8 +89,14 @@ class TSvgNode {
   bool BeginInProgress = false;  // cycle guard while resolving
   double LoopPeriod = 0;         // shared period of a chained animation; 0 = none
 
+  void SetTag(std::string name) {
+    TagId = SvgTagId(name);
+    Tag = std::move(name);
+  }
   std::string Attr(std::string_view name) const { return Attrs.Value(name); }
+  std::string Attr(TSvgAttr id) const { return Attrs.Value(id); }
   bool HasAttr(std::string_view name) const { return Attrs.Has(name); }
+  bool HasAttr(TSvgAttr id) const { return Attrs.Has(id); }
 };
 
 // Affine map (x, y) -> (a x + c y + e, b x + d y + f).
@@ -85,7 +123,6 @@ bool ScanNumber(TNumScanner& scanner, double& value);
 
 double SvgStrToFloat(std::string_view text);
 double ParseSvgLength(std::string_view text);
-bool ParseSvgColor(std::string_view text, TColor32& color);
 TSvgMatrix ParseTransformList(std::string_view text);
 bool ReadViewBox(const TSvgNode& node, double& minX, double& minY, double& width, double& height);
 void SplitSemicolonList(std::string_view text, std::vector<std::string>& list);
@@ -100,41 +137,6 @@ constexpr int kSvgMaxDepth = 256;
 
 // Intrinsic size of a root: width/height when both are > 0, else the viewBox size.
 bool SvgIntrinsicSize(const TSvgNode* root, float& w, float& h);
-
-// ---------------------------------------------------------------------------------------------
-// The document and the unit's entry points
-
-// Largest raster a render accepts; bigger targets are refused (the render returns false).
-constexpr int kSvgMaxRasterSide = 32768;
-constexpr long long kSvgMaxRasterPixels = 1LL << 26;
-
-class TKxSvgDocument {
- public:
-  explicit TKxSvgDocument(const std::string& SvgSource);
-  ~TKxSvgDocument();
-  TKxSvgDocument(const TKxSvgDocument&) = delete;
-  TKxSvgDocument& operator=(const TKxSvgDocument&) = delete;
-
-  bool IsValid() const { return FRoot != nullptr; }
-  bool HasAnimation() const { return FHasAnim; }
-  double Duration() const { return FDuration; }
-  void GetOriginalSize(float& W, float& H) const;
-  // Renders the document at TimeSec into Bmp, resized to TargetW x TargetH. False without a root,
-  // without a bitmap, for a size below 1 or a raster larger than the engine accepts.
-  bool RenderAt(TBitmap32* Bmp, int TargetW, int TargetH, double TimeSec, TColor32 OverrideColor,
-                bool UseOverride, float Opacity) const;
-  const TSvgNode* Root() const { return FRoot.get(); }
-
- private:
-  std::unique_ptr<TSvgNode> FRoot;
-  double FDuration = 0;
-  bool FHasAnim = false;
-};
-
-bool GetSvgOriginalSize(const std::string& Svg, float& W, float& H);
-TArrayOfArrayOfFloatPoint FlattenSvgPathData(const std::string& PathData);
-bool RenderSvgToBitmap32(const std::string& Svg, TBitmap32* Bmp, int W, int H, TColor32 OverrideColor,
-                         bool UseOverride, float Opacity);
 
 // ---------------------------------------------------------------------------------------------
 // Style sheets
@@ -251,7 +253,7 @@ void AddRoundRect(TSvgPathBuilder& builder, double x, double y, double w, double
 void AddPointList(TSvgPathBuilder& builder, std::string_view text, bool closed);
 
 TSvgMatrix ViewportMatrix(const TSvgNode& root, int w, int h);
-void ApplyProperty(std::string_view name, std::string_view value, TSvgContext& context);
+void ApplyProperty(TSvgAttr id, std::string_view value, TSvgContext& context);
 void ApplyPresentation(const TSvgNode& node, const TSvgAttrList& animatedValues, TSvgContext& context);
 TColor32 ApplyOpacity(TColor32 color, double factor);
 bool RenderTree(const TSvgNode* root, TBitmap32* bmp, int w, int h, double timeSec, TColor32 overrideColor,
