@@ -256,5 +256,7 @@ TSvgMatrix ViewportMatrix(const TSvgNode& root, int w, int h);
 void ApplyProperty(TSvgAttr id, std::string_view value, TSvgContext& context);
 void ApplyPresentation(const TSvgNode& node, const TSvgAttrList& animatedValues, TSvgContext& context);
 TColor32 ApplyOpacity(TColor32 color, double factor);
+// keepPaths: flattened path data is kept for later renders of the same tree (false for a tree
+// rendered once).
 bool RenderTree(const TSvgNode* root, TBitmap32* bmp, int w, int h, double timeSec, TColor32 overrideColor,
-                bool useOverride, float opacity);
+                bool useOverride, float opacity, bool keepPaths);

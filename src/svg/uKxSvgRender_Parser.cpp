@@ -53,7 +53,11 @@ void ParseAttributes(std::string_view text, TSvgAttrList& attrs) {
         value = text.substr(vs, i - vs);
       }
       std::string_view local = StripPrefix(name);
-      if (!local.empty()) attrs.Set(local, DecodeEntities(value));
+      if (local.empty()) continue;
+      if (value.find('&') == std::string_view::npos)
+        attrs.Set(local, value);
+      else
+        attrs.Set(local, DecodeEntities(value));
     } else if (i == nameStart) {
       ++i;  // always advance (cannot normally happen)
     }

@@ -169,6 +169,7 @@ struct TRenderTarget {
   TPolySet* Polys;           // scratch, reused by every shape
   TArrayOfArrayOfFloatPoint* Floats;
   std::size_t* MostPoints;  // the most points one shape's outlines held in the builder so far
+  bool KeepPaths;           // flattened path data is kept between renders (a document rendered again)
 };
 
 // Outlines are simplified before they are handed to the filler or stroker: a run of points is
@@ -553,7 +554,7 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
     const std::string* d = GeomAttr(node, animated, TSvgAttr::D);
     if (!d) return;
     // Path data that is not animated is flattened once per flattening setting and kept.
-    const bool cacheable = animated.Count() == 0 || !animated.Find(TSvgAttr::D);
+    const bool cacheable = rt.KeepPaths && (animated.Count() == 0 || !animated.Find(TSvgAttr::D));
     if (const TPathEntry* hit = cacheable ? FindPath(node, *d, builder.Tolerance, builder.PixelScale) : nullptr) {
       outlines = &hit->Polygons;
       closed = hit->Closed;
@@ -660,23 +661,26 @@ class TScratchUse {
 }  // namespace
 
 bool RenderTree(const TSvgNode* root, TBitmap32* bmp, int w, int h, double timeSec, TColor32 overrideColor,
-                bool useOverride, float opacity) {
+                bool useOverride, float opacity, bool keepPaths) {
   if (!root || !bmp || w < 1 || h < 1) return false;
   if (w > kSvgMaxRasterSide || h > kSvgMaxRasterSide || (long long)w * h > kSvgMaxRasterPixels) return false;
+  // An empty bitmap grows with every pixel 0: it needs no clearing.
+  const bool cleared = bmp->Empty();
   try {
     bmp->SetSize(w, h);
   } catch (const std::exception&) {
     return false;
   }
   bmp->SetDrawMode(dmBlend);
-  bmp->Clear(0);
+  if (!cleared) bmp->Clear(0);
   TSvgContext ctx;
   ctx.Matrix = ViewportMatrix(*root, w, h);
   ctx.Opacity = opacity;
   ctx.Time = std::isfinite(timeSec) ? timeSec : 0;
   TScratchUse scratch;
   TRenderScratch& sc = scratch.Get();
-  TRenderTarget rt{bmp, w, h, useOverride, overrideColor, &sc.Builder, &sc.Polys, &sc.Floats, &sc.MostPoints};
+  TRenderTarget rt{bmp, w, h, useOverride, overrideColor, &sc.Builder, &sc.Polys, &sc.Floats, &sc.MostPoints,
+                   keepPaths};
   RenderSvgNode(rt, *root, ctx);
   return true;
 }

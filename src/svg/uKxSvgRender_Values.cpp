@@ -95,12 +95,33 @@ TSvgTag SvgTagId(std::string_view name) {
   return TSvgTag::Other;
 }
 
+namespace {
+
+// The ids of the known attribute names grouped by name length, for SvgAttrId.
+constexpr std::size_t kLongestAttrName = 17;
+struct TAttrIndex {
+  std::uint8_t First[kLongestAttrName + 2] = {};  // ids of length n are Ids[First[n] .. First[n + 1])
+  std::uint8_t Ids[std::size(kAttrNames)] = {};
+  TAttrIndex() {
+    std::size_t k = 0;
+    for (std::size_t len = 0; len <= kLongestAttrName; ++len) {
+      First[len] = std::uint8_t(k);
+      for (std::size_t i = 1; i < std::size(kAttrNames); ++i)
+        if (kAttrNames[i].size() == len) Ids[k++] = std::uint8_t(i);
+    }
+    First[kLongestAttrName + 1] = std::uint8_t(k);
+  }
+};
+
+}  // namespace
+
 TSvgAttr SvgAttrId(std::string_view name) {
-  if (name.empty()) return TSvgAttr::Other;
+  static const TAttrIndex index;
+  if (name.empty() || name.size() > kLongestAttrName) return TSvgAttr::Other;
   const char first = LowerChar(name[0]);
-  for (std::size_t i = 1; i < std::size(kAttrNames); ++i) {
-    std::string_view known = kAttrNames[i];
-    if (known.size() == name.size() && LowerChar(known[0]) == first && SameText(known, name)) return TSvgAttr(i);
+  for (std::size_t k = index.First[name.size()]; k < index.First[name.size() + 1]; ++k) {
+    std::string_view known = kAttrNames[index.Ids[k]];
+    if (LowerChar(known[0]) == first && SameText(known, name)) return TSvgAttr(index.Ids[k]);
   }
   return TSvgAttr::Other;
 }

@@ -64,13 +64,40 @@ TEST(SvgRender, ViewportFitsAndCentres) {
 }
 
 TEST(SvgRender, TargetIsResizedAndCleared) {
-  TBitmap32 bmp(3, 3);
-  bmp.Clear(clWhite32);
-  TKxSvgDocument doc("<svg viewBox='0 0 10 10'><rect width='5' height='10'/></svg>");
-  ASSERT_TRUE(doc.RenderAt(&bmp, 10, 10, 0, 0, false, 1));
-  EXPECT_EQ(bmp.Width(), 10);
-  EXPECT_EQ(AlphaComponent(bmp.Pixel(7, 5)), 0);
-  EXPECT_EQ(bmp.Pixel(2, 5), clBlack32);
+  // Whatever the target held before (nothing, pixels at another size or at this size, pixels it
+  // was emptied of), a render leaves only the document's pixels.
+  struct TCase {
+    const char* Name;
+    int W, H;      // target size before the render
+    bool Emptied;  // filled, then resized to nothing
+  };
+  const TCase cases[] = {
+      {"fresh", 0, 0, false}, {"smaller", 3, 3, false}, {"same size", 10, 10, false}, {"emptied", 10, 10, true}};
+  const std::string text = "<svg viewBox='0 0 10 10'><rect width='5' height='10'/></svg>";
+  TKxSvgDocument doc(text);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap32 bmp;
+    if (c.W > 0) {
+      bmp.SetSize(c.W, c.H);
+      bmp.Clear(clWhite32);
+    }
+    if (c.Emptied) bmp.SetSize(0, 0);
+    ASSERT_TRUE(doc.RenderAt(&bmp, 10, 10, 0, 0, false, 1));
+    EXPECT_EQ(bmp.Width(), 10);
+    EXPECT_EQ(bmp.Height(), 10);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) ASSERT_EQ(bmp.Pixel(x, y), x < 5 ? clBlack32 : 0u) << x << "," << y;
+    TBitmap32 once;
+    if (c.W > 0) {
+      once.SetSize(c.W, c.H);
+      once.Clear(clWhite32);
+    }
+    if (c.Emptied) once.SetSize(0, 0);
+    ASSERT_TRUE(RenderSvgToBitmap32(text, &once, 10, 10, 0, false, 1));
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) ASSERT_EQ(once.Pixel(x, y), bmp.Pixel(x, y)) << x << "," << y;
+  }
 }
 
 TEST(SvgRender, RefusesBadTargets) {
