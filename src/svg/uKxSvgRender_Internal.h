@@ -88,6 +88,9 @@ class TSvgNode {
   bool BeginResolved = false;
   bool BeginInProgress = false;  // cycle guard while resolving
   double LoopPeriod = 0;         // shared period of a chained animation; 0 = none
+  // Unique among all nodes ever made (never reused, unlike addresses): what is kept between
+  // renders for an element is found by it.
+  const std::uint64_t Serial = NextSerial();
 
   void SetTag(std::string name) {
     TagId = SvgTagId(name);
@@ -97,6 +100,9 @@ class TSvgNode {
   std::string Attr(TSvgAttr id) const { return Attrs.Value(id); }
   bool HasAttr(std::string_view name) const { return Attrs.Has(name); }
   bool HasAttr(TSvgAttr id) const { return Attrs.Has(id); }
+
+ private:
+  static std::uint64_t NextSerial();
 };
 
 // Affine map (x, y) -> (a x + c y + e, b x + d y + f).

@@ -169,7 +169,8 @@ struct TRenderTarget {
   TPolySet* Polys;           // scratch, reused by every shape
   TArrayOfArrayOfFloatPoint* Floats;
   std::size_t* MostPoints;  // the most points one shape's outlines held in the builder so far
-  bool KeepPaths;           // flattened path data is kept between renders (a document rendered again)
+  bool KeepPaths;           // flattened paths and outlines are kept between renders (a document rendered
+                            // again; never in a render nested in another, which may be using them)
 };
 
 // Outlines are simplified before they are handed to the filler or stroker: a run of points is
@@ -336,11 +337,69 @@ double PolylineLength(const TArrayOfFloatPoint& p, bool closed) {
   return len;
 }
 
-void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& polys) {
-  if (!ctx.HasFill || polys.Empty()) return;
+// Outlines in pixels of one element as last drawn, kept between renders of a document: an element
+// drawn again with the same matrix, raster size and stroke settings (a repaint at an unchanged
+// size) replays them and builds nothing. Elements with animated attributes are never kept.
+struct TOutlineEntry {
+  // What the outlines were made from, besides the element's own (unchanging) attributes.
+  TSvgMatrix Matrix;
+  int W = 0, H = 0;
+  double StrokeWidth = 0, DashOffset = 0;
+  int LineCap = 0, LineJoin = 0;
+  std::string DashArray;
+  // The outlines; a part is valid once built (a part that was not needed is built when it is).
+  bool FillBuilt = false, StrokeBuilt = false;
+  TArrayOfArrayOfFloatPoint Fill;
+  TArrayOfArrayOfFloatPoint StrokeDots;  // zero-length sub-paths shown by their caps
+  TArrayOfArrayOfFloatPoint Stroke;
+  bool StrokeFine = false;  // a dash pattern too fine to split: drawn solid with its share of coverage
+  double StrokeShare = 1;
+
+  bool Fits(const TSvgContext& ctx, int w, int h) const {
+    const TSvgMatrix& m = ctx.Matrix;
+    return m.a == Matrix.a && m.b == Matrix.b && m.c == Matrix.c && m.d == Matrix.d && m.e == Matrix.e &&
+           m.f == Matrix.f && w == W && h == H && ctx.StrokeWidth == StrokeWidth && ctx.DashOffset == DashOffset &&
+           ctx.LineCap == LineCap && ctx.LineJoin == LineJoin && ctx.DashArray == DashArray;
+  }
+  std::size_t Points() const {
+    std::size_t n = 0;
+    for (const auto* set : {&Fill, &StrokeDots, &Stroke})
+      for (const auto& p : *set) n += p.size();
+    return n;
+  }
+};
+
+void DrawFill(const TRenderTarget& rt, const TSvgContext& ctx, const TOutlineEntry& e) {
+  if (!ctx.HasFill || e.Fill.empty()) return;
   TColor32 color = ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.FillColor, ctx.FillOpacity * ctx.Opacity);
   if (AlphaComponent(color) == 0) return;
-  TArrayOfArrayOfFloatPoint& pts = *rt.Floats;
+  PolyPolygonFS(*rt.Bmp, e.Fill, color, ctx.EvenOdd ? pfAlternate : pfWinding);
+}
+
+void DrawStroke(const TRenderTarget& rt, const TSvgContext& ctx, const TOutlineEntry& e) {
+  if (!ctx.HasStroke) return;
+  TColor32 color =
+      ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.StrokeColor, ctx.StrokeOpacity * ctx.Opacity);
+  if (AlphaComponent(color) == 0) return;
+  if (!e.StrokeDots.empty()) PolyPolygonFS(*rt.Bmp, e.StrokeDots, color, pfWinding);
+  if (e.StrokeFine) {
+    color = ApplyOpacity(color, e.StrokeShare);
+    if (AlphaComponent(color) == 0) return;
+  }
+  if (!e.Stroke.empty()) PolyPolygonFS(*rt.Bmp, e.Stroke, color, pfWinding);
+}
+
+// Fills the outlines, or with keep, builds them into keep (whatever the colour) and draws from there.
+void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& polys, TOutlineEntry* keep) {
+  if (!ctx.HasFill) return;
+  if (keep) {
+    keep->FillBuilt = true;
+    keep->Fill.clear();
+  }
+  if (polys.Empty()) return;
+  TColor32 color = ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.FillColor, ctx.FillOpacity * ctx.Opacity);
+  if (!keep && AlphaComponent(color) == 0) return;
+  TArrayOfArrayOfFloatPoint& pts = keep ? keep->Fill : *rt.Floats;
   std::size_t used = 0;
   bool clip = NeedsClip(polys, rt.W, rt.H, 0);
   for (const TDPoly& p : polys) {
@@ -350,15 +409,38 @@ void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& 
       AddFloat(pts, used, p, 3);
   }
   pts.resize(used);
+  if (keep) {
+    DrawFill(rt, ctx, *keep);
+    return;
+  }
   if (pts.empty()) return;
   PolyPolygonFS(*rt.Bmp, pts, color, ctx.EvenOdd ? pfAlternate : pfWinding);
 }
 
-void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& polys, bool closed) {
-  if (!ctx.HasStroke || polys.Empty()) return;
+// Strokes the outlines, or with keep, builds the stroke's outlines into keep (whatever the colour)
+// and draws from there.
+void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& polys, bool closed,
+                 TOutlineEntry* keep) {
+  if (!ctx.HasStroke) return;
+  if (keep) {
+    keep->StrokeBuilt = true;
+    keep->StrokeDots.clear();
+    keep->Stroke.clear();
+    keep->StrokeFine = false;
+    keep->StrokeShare = 1;
+  }
+  struct TDrawAfter {  // a kept stroke is drawn from its outlines however the building ends
+    const TRenderTarget& Rt;
+    const TSvgContext& Ctx;
+    const TOutlineEntry* Keep;
+    ~TDrawAfter() {
+      if (Keep) DrawStroke(Rt, Ctx, *Keep);
+    }
+  } drawAfter{rt, ctx, keep};
+  if (polys.Empty()) return;
   TColor32 color =
       ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.StrokeColor, ctx.StrokeOpacity * ctx.Opacity);
-  if (AlphaComponent(color) == 0) return;
+  if (!keep && AlphaComponent(color) == 0) return;
   const TSvgMatrix& m = ctx.Matrix;
   double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
@@ -430,7 +512,12 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet
       else
         dots.push_back(Rectangle(FloatRect(x - r, y - r, x + r, y + r)));
     }
-    if (!dots.empty()) PolyPolygonFS(*rt.Bmp, dots, color, pfWinding);
+    if (!dots.empty()) {
+      if (keep)
+        keep->StrokeDots = std::move(dots);
+      else
+        PolyPolygonFS(*rt.Bmp, dots, color, pfWinding);
+    }
   }
   // Drop single points, keeping each line's dash start beside it.
   std::size_t kept = 0;
@@ -456,8 +543,13 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet
     for (const auto& l : lines) total += PolylineLength(l, linesClosed);
     if (total / period > kMaxDashPieces) {
       // Too fine to split: a solid line carrying the pattern's share of coverage.
-      color = ApplyOpacity(color, on / period);
-      if (AlphaComponent(color) == 0) return;
+      if (keep) {
+        keep->StrokeFine = true;
+        keep->StrokeShare = on / period;
+      } else {
+        color = ApplyOpacity(color, on / period);
+        if (AlphaComponent(color) == 0) return;
+      }
     } else {
       float offset = float(ctx.DashOffset * scale);
       TArrayOfArrayOfFloatPoint pieces;
@@ -467,12 +559,20 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet
         for (auto& piece : d)
           if (piece.size() >= 2) pieces.push_back(std::move(piece));
       }
-      if (!pieces.empty()) PolyPolylineFS(*rt.Bmp, pieces, color, false, float(width), join, cap, miter);
+      if (pieces.empty()) return;
+      if (keep)
+        keep->Stroke = BuildPolyPolyline(pieces, false, float(width), join, cap, miter);
+      else
+        PolyPolylineFS(*rt.Bmp, pieces, color, false, float(width), join, cap, miter);
       return;
     }
   }
-  PolyPolylineFS(*rt.Bmp, lines, color, linesClosed, float(width), join, cap, miter);
+  if (keep)
+    keep->Stroke = BuildPolyPolyline(lines, linesClosed, float(width), join, cap, miter);
+  else
+    PolyPolylineFS(*rt.Bmp, lines, color, linesClosed, float(width), join, cap, miter);
 }
+
 
 // Flattened path data kept between renders, per element. An entry is used only while the
 // element's data and the flattening settings are the ones it was made from, so an element freed
@@ -512,6 +612,70 @@ void KeepPath(const TSvgNode& node, const std::string& data, const TSvgPathBuild
   e.Polygons = builder.Polygons();
 }
 
+// Kept outlines by element serial; bounded by entries and by points in all.
+constexpr std::size_t kMaxKeptOutlines = 4096;
+constexpr std::size_t kMaxKeptOutlinePoints = std::size_t(1) << 20;
+
+struct TKeptOutlines {
+  std::unordered_map<std::uint64_t, TOutlineEntry> Entries;
+  std::size_t Points = 0;  // in all entries, as they were when kept
+};
+
+TKeptOutlines& KeptOutlines() {
+  thread_local TKeptOutlines kept;
+  return kept;
+}
+
+// The kept outlines of node when they fit the render state and hold every part it draws.
+const TOutlineEntry* FindOutlines(const TSvgNode& node, const TSvgContext& ctx, int w, int h) {
+  auto& kept = KeptOutlines().Entries;
+  auto it = kept.find(node.Serial);
+  if (it == kept.end()) return nullptr;
+  const TOutlineEntry& e = it->second;
+  if (!e.Fits(ctx, w, h) || (ctx.HasFill && !e.FillBuilt) || (ctx.HasStroke && !e.StrokeBuilt)) return nullptr;
+  return &e;
+}
+
+// An empty entry for node's outlines under the render state, replacing what was kept for it.
+TOutlineEntry& NewOutlines(const TSvgNode& node, const TSvgContext& ctx, int w, int h) {
+  TKeptOutlines& kept = KeptOutlines();
+  auto it = kept.Entries.find(node.Serial);
+  if (it != kept.Entries.end()) {
+    kept.Points -= std::min(kept.Points, it->second.Points());
+  } else if (kept.Entries.size() >= kMaxKeptOutlines) {
+    kept.Entries.clear();
+    kept.Points = 0;
+  }
+  TOutlineEntry& e = kept.Entries[node.Serial];
+  e = TOutlineEntry{};
+  e.Matrix = ctx.Matrix;
+  e.W = w;
+  e.H = h;
+  e.StrokeWidth = ctx.StrokeWidth;
+  e.DashOffset = ctx.DashOffset;
+  e.LineCap = ctx.LineCap;
+  e.LineJoin = ctx.LineJoin;
+  e.DashArray = ctx.DashArray;
+  return e;
+}
+
+// Accounts for the entry just built; one too large, or too many points in all, is not kept.
+void SettleOutlines(const TSvgNode& node, const TOutlineEntry& e) {
+  TKeptOutlines& kept = KeptOutlines();
+  const std::size_t points = e.Points();
+  if (points > kMaxKeptPathPoints) {
+    kept.Entries.erase(node.Serial);
+    return;
+  }
+  if (kept.Points + points > kMaxKeptOutlinePoints) {
+    TOutlineEntry keep = std::move(kept.Entries[node.Serial]);
+    kept.Entries.clear();
+    kept.Entries.emplace(node.Serial, std::move(keep));
+    kept.Points = 0;
+  }
+  kept.Points += points;
+}
+
 const std::string* GeomAttr(const TSvgNode& node, const TSvgAttrList& animated, TSvgAttr id) {
   const std::string* v = animated.Count() ? animated.Find(id) : nullptr;
   return v ? v : node.Attrs.Find(id);
@@ -539,6 +703,14 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
     return;
   }
   if (!ctx.HasFill && !ctx.HasStroke) return;
+  // An element without animated attributes drawn as last time replays its kept outlines.
+  const bool keepable = rt.KeepPaths && animated.Count() == 0;
+  if (keepable)
+    if (const TOutlineEntry* e = FindOutlines(node, ctx, rt.W, rt.H)) {
+      DrawFill(rt, ctx, *e);
+      DrawStroke(rt, ctx, *e);
+      return;
+    }
 
   // Curves are flattened in user units; the tolerance is 0.25 units, and finer when a unit covers
   // more than one pixel so that curves stay smooth at large sizes.
@@ -607,8 +779,15 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
       out.push_back(q);
     }
   }
-  FillShape(rt, ctx, polys);
-  StrokeShape(rt, ctx, polys, closed);
+  if (!keepable) {
+    FillShape(rt, ctx, polys, nullptr);
+    StrokeShape(rt, ctx, polys, closed, nullptr);
+    return;
+  }
+  TOutlineEntry& keep = NewOutlines(node, ctx, rt.W, rt.H);
+  FillShape(rt, ctx, polys, &keep);
+  StrokeShape(rt, ctx, polys, closed, &keep);
+  SettleOutlines(node, keep);
 }
 
 // The path builder and outline buffers of a render, kept per thread between renders so that their
@@ -644,6 +823,8 @@ class TScratchUse {
   TScratchUse(const TScratchUse&) = delete;
   TScratchUse& operator=(const TScratchUse&) = delete;
   TRenderScratch& Get() { return FOuterBusy ? FOwn : Shared(); }
+  // True for a render started while another one runs on this thread (from a change notification).
+  bool Nested() const { return FOuterBusy; }
 
  private:
   static TRenderScratch& Shared() {
@@ -680,7 +861,7 @@ bool RenderTree(const TSvgNode* root, TBitmap32* bmp, int w, int h, double timeS
   TScratchUse scratch;
   TRenderScratch& sc = scratch.Get();
   TRenderTarget rt{bmp, w, h, useOverride, overrideColor, &sc.Builder, &sc.Polys, &sc.Floats, &sc.MostPoints,
-                   keepPaths};
+                   keepPaths && !scratch.Nested()};
   RenderSvgNode(rt, *root, ctx);
   return true;
 }

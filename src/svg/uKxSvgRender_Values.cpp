@@ -1,5 +1,6 @@
 // Value parsers of the SVG engine: numbers, lengths, colours, transform lists, viewBox, lists.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -171,6 +172,11 @@ void TSvgAttrList::Remove(std::string_view name) {
                                 return it.Id == id && (id != TSvgAttr::Other || SameText(it.Name, name));
                               }),
                FItems.end());
+}
+
+std::uint64_t TSvgNode::NextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 TSvgNode::~TSvgNode() {
