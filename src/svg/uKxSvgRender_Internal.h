@@ -63,6 +63,7 @@ class TSvgAttrList {
   void Set(TSvgAttr id, std::string_view value) { SetItem(id, SvgAttrName(id), value); }
   void Remove(std::string_view name);
   void Clear() { FItems.clear(); }
+  void Reserve(std::size_t count) { FItems.reserve(count); }
   int Count() const { return int(FItems.size()); }
   const std::vector<TItem>& Items() const { return FItems; }
 

@@ -1,4 +1,6 @@
 // The SVG engine's markup reader: one linear pass with a stack of open elements, no XML library.
+#include <algorithm>
+
 #include "uKxSvgRender_Internal.h"
 #include "uKxSvgRender_Util.h"
 
@@ -26,6 +28,7 @@ std::string_view StripPrefix(std::string_view name) {
 
 void ParseAttributes(std::string_view text, TSvgAttrList& attrs) {
   std::size_t i = 0, n = text.size();
+  attrs.Reserve(attrs.Count() + std::size_t(std::count(text.begin(), text.end(), '=')));
   while (i < n) {
     while (i < n && IsBlankChar(text[i])) ++i;
     if (i >= n) break;
