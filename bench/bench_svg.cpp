@@ -4,7 +4,8 @@
 // runs five times in random order (unless the command line says otherwise); after the runs the
 // median time per document and the ratio librsvg / ours are printed for each group and size.
 // A second table then measures both renderers in paired rounds on thread CPU time, which a busy
-// machine skews far less.
+// machine skews far less; a third does the same from the text: every document is read and rendered
+// into a new raster each time, by both.
 #include <benchmark/benchmark.h>
 #include <librsvg/rsvg.h>
 
@@ -99,6 +100,35 @@ void RenderAllRsvg(const std::vector<RsvgHandle*>& handles, int size) {
   }
 }
 
+// From the text into a new raster: read, prepare and render each document.
+void RenderTextsKx(const TGroup& g, int size) {
+  for (const auto& t : g.Texts) {
+    TBitmap32 bmp;
+    RenderSvgToBitmap32(t, &bmp, size, size, 0, false, 1.0f);
+    benchmark::DoNotOptimize(bmp.Bits());
+  }
+}
+
+void RenderTextsRsvg(const TGroup& g, int size) {
+  for (const auto& t : g.Texts) {
+    GError* err = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(t.data()), t.size(), &err);
+    if (err) g_error_free(err);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    if (h) {
+      cairo_t* cr = cairo_create(surface);
+      RsvgRectangle viewport{0, 0, double(size), double(size)};
+      err = nullptr;
+      rsvg_handle_render_document(h, cr, &viewport, &err);
+      if (err) g_error_free(err);
+      cairo_destroy(cr);
+      g_object_unref(h);
+    }
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    cairo_surface_destroy(surface);
+  }
+}
+
 // CPU time of this thread: time the scheduler gives to other processes does not count.
 double ThreadSeconds() {
   timespec ts{};
@@ -119,18 +149,30 @@ struct TPaired {
   double KxUs = -1, RsvgUs = -1, Ratio = -1, RatioLow = -1, RatioHigh = -1;
 };
 
-TPaired PairedRounds(const TGroup& g, int size, int rounds) {
+TPaired PairedRounds(const TGroup& g, int size, int rounds, bool fromText) {
   TPaired out;
   auto docs = KxDocuments(g);
   auto handles = RsvgHandles(g);
   if (docs.empty() || handles.empty()) return out;
   TBitmap32 bmp;
+  auto kxOnce = [&] {
+    if (fromText)
+      RenderTextsKx(g, size);
+    else
+      RenderAllKx(docs, size, bmp);
+  };
+  auto rsvgOnce = [&] {
+    if (fromText)
+      RenderTextsRsvg(g, size);
+    else
+      RenderAllRsvg(handles, size);
+  };
   // Repetitions per measurement so that each one lasts about 5 ms.
-  RenderAllKx(docs, size, bmp);
-  RenderAllRsvg(handles, size);
+  kxOnce();
+  rsvgOnce();
   double t0 = ThreadSeconds();
-  RenderAllKx(docs, size, bmp);
-  RenderAllRsvg(handles, size);
+  kxOnce();
+  rsvgOnce();
   const double once = std::max(ThreadSeconds() - t0, 1e-6);
   const int reps = std::clamp(int(0.005 / once), 1, 1000);
   std::vector<double> kx, rs, ratio;
@@ -141,12 +183,13 @@ TPaired PairedRounds(const TGroup& g, int size, int rounds) {
       const double start = ThreadSeconds();
       for (int k = 0; k < reps; ++k) {
         if (kxNow)
-          RenderAllKx(docs, size, bmp);
+          kxOnce();
         else
-          RenderAllRsvg(handles, size);
+          rsvgOnce();
       }
       const double spent = ThreadSeconds() - start;
-      (kxNow ? a : b) = spent / (double(reps) * double(kxNow ? docs.size() : handles.size()));
+      const std::size_t count = fromText ? g.Texts.size() : kxNow ? docs.size() : handles.size();
+      (kxNow ? a : b) = spent / (double(reps) * double(count));
     }
     kx.push_back(a * 1e6);
     rs.push_back(b * 1e6);
@@ -252,7 +295,17 @@ int main(int argc, char** argv) {
               "ours us/doc", "rsvg us/doc", "ratio", "middle half");
   for (const auto& g : Groups())
     for (int size : {24, 48, 256}) {
-      const TPaired p = PairedRounds(g, size, 21);
+      const TPaired p = PairedRounds(g, size, 21, false);
+      if (p.Ratio <= 0) continue;
+      std::printf("%-8s %6d %14.2f %14.2f %7.2fx %7.2fx-%5.2fx\n", g.Name.c_str(), size, p.KxUs, p.RsvgUs, p.Ratio,
+                  p.RatioLow, p.RatioHigh);
+    }
+  // From the text into a new raster each time (reading included), in paired rounds as well.
+  std::printf("\n%-8s %6s %14s %14s %8s %16s   (from text to a new raster, paired rounds, medians)\n", "group",
+              "size", "ours us/doc", "rsvg us/doc", "ratio", "middle half");
+  for (const auto& g : Groups())
+    for (int size : {24, 48, 256}) {
+      const TPaired p = PairedRounds(g, size, 21, true);
       if (p.Ratio <= 0) continue;
       std::printf("%-8s %6d %14.2f %14.2f %7.2fx %7.2fx-%5.2fx\n", g.Name.c_str(), size, p.KxUs, p.RsvgUs, p.Ratio,
                   p.RatioLow, p.RatioHigh);

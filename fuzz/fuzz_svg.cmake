@@ -1,1 +1,1 @@
-target_link_libraries(${n} PRIVATE kx_svg)
+target_link_libraries(${n} PRIVATE kx_svg_internal)

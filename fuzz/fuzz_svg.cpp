@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gfx/Bitmap32.h"
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

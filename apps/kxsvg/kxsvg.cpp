@@ -7,6 +7,7 @@
 //   kxsvg bench --size N --repeat R FILE...
 //
 // Without --size a document renders at its intrinsic size (256 x 256 when it has none).
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A number as the report prints it: shortest form up to 15 significant digits, 0 for -0 and non-finite values.
+std::string FormatNumber(double value) {
+  if (!std::isfinite(value) || value == 0) return "0";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  return std::string(buf, res.ptr);
+}
 
 constexpr int kDefaultSize = 256;
 constexpr int kMaxFrames = 10000;
@@ -242,9 +251,9 @@ int CmdInfo(const TOptions& o) {
     }
     float w, h;
     doc.GetOriginalSize(w, h);
-    std::printf("%s: size %s x %s, %s", f.c_str(), FormatSvgNumber(w).c_str(), FormatSvgNumber(h).c_str(),
+    std::printf("%s: size %s x %s, %s", f.c_str(), FormatNumber(w).c_str(), FormatNumber(h).c_str(),
                 doc.HasAnimation() ? "animated" : "static");
-    if (doc.HasAnimation()) std::printf(", duration %ss", FormatSvgNumber(doc.Duration()).c_str());
+    if (doc.HasAnimation()) std::printf(", duration %ss", FormatNumber(doc.Duration()).c_str());
     std::printf("\n");
   }
   return failures ? 1 : 0;

@@ -1,6 +1,6 @@
 // TKxSvgDocument and the unit's entry points: reading, preparing (style sheets, animation timing)
 // and rendering a document.
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 
 TKxSvgDocument::TKxSvgDocument(const std::string& SvgSource) {
   FRoot = ParseSvgTree(SvgSource);
@@ -17,7 +17,7 @@ void TKxSvgDocument::GetOriginalSize(float& W, float& H) const { SvgIntrinsicSiz
 bool TKxSvgDocument::RenderAt(TBitmap32* Bmp, int TargetW, int TargetH, double TimeSec, TColor32 OverrideColor,
                               bool UseOverride, float Opacity) const {
   if (!FRoot || !Bmp || TargetW < 1 || TargetH < 1) return false;
-  return RenderTree(FRoot.get(), Bmp, TargetW, TargetH, TimeSec, OverrideColor, UseOverride, Opacity);
+  return RenderTree(FRoot.get(), Bmp, TargetW, TargetH, TimeSec, OverrideColor, UseOverride, Opacity, true);
 }
 
 bool RenderSvgToBitmap32(const std::string& Svg, TBitmap32* Bmp, int W, int H, TColor32 OverrideColor,
@@ -27,5 +27,5 @@ bool RenderSvgToBitmap32(const std::string& Svg, TBitmap32* Bmp, int W, int H, T
   if (!root) return false;
   ApplyStyleSheet(*root);
   PrepareAnimations(*root);
-  return RenderTree(root.get(), Bmp, W, H, 0.0, OverrideColor, UseOverride, Opacity);
+  return RenderTree(root.get(), Bmp, W, H, 0.0, OverrideColor, UseOverride, Opacity, false);
 }

@@ -6,14 +6,15 @@
 #include <unordered_map>
 
 #include "gfx/Color32.h"
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 #include "uKxSvgRender_Util.h"
 
 using namespace kxsvg;
 
 bool IsAnimationElement(const TSvgNode& node) {
-  const std::string& t = node.Tag;
-  return t == "animate" || t == "animatetransform" || t == "set" || t == "animatecolor" || t == "animatemotion";
+  const TSvgTag t = node.TagId;
+  return t == TSvgTag::Animate || t == TSvgTag::AnimateTransform || t == TSvgTag::Set || t == TSvgTag::AnimateColor ||
+         t == TSvgTag::AnimateMotion;
 }
 
 double ParseClockValue(std::string_view text, double defaultValue) {
@@ -33,26 +34,26 @@ double ParseRepeatCount(std::string_view text) {
 }
 
 double ActiveDuration(const TSvgNode& anim) {
-  double dur = ParseClockValue(anim.Attr("dur"), 0);
-  double count = ParseRepeatCount(anim.Attr("repeatCount"));
+  double dur = ParseClockValue(anim.Attr(TSvgAttr::Dur), 0);
+  double count = ParseRepeatCount(anim.Attr(TSvgAttr::RepeatCount));
   return count < 0 ? dur : dur * count;
 }
 
 void BuildValueList(const TSvgNode& anim, std::string_view base, std::vector<std::string>& list) {
   list.clear();
-  std::string values = anim.Attr("values");
+  std::string values = anim.Attr(TSvgAttr::Values);
   if (!Trim(values).empty()) {
     SplitSemicolonList(values, list);
     return;
   }
-  std::string from = anim.Attr("from");
+  std::string from = anim.Attr(TSvgAttr::From);
   std::string first = Trim(from).empty() ? std::string(base) : from;
-  std::string to = anim.Attr("to");
+  std::string to = anim.Attr(TSvgAttr::To);
   if (!Trim(to).empty()) {
     list = {first, to};
     return;
   }
-  std::string by = anim.Attr("by");
+  std::string by = anim.Attr(TSvgAttr::By);
   if (!Trim(by).empty()) list = {first, FormatSvgNumber(SvgStrToFloat(first) + SvgStrToFloat(by))};
 }
 
@@ -110,9 +111,9 @@ TSvgTiming EvaluateTiming(const TSvgNode& anim, int n, double t) {
     r.Active = t >= begin;
     return r;
   }
-  double dur = ParseClockValue(anim.Attr("dur"), 0);
-  double count = ParseRepeatCount(anim.Attr("repeatCount"));
-  bool freeze = Lower(Trim(anim.Attr("fill"))) == "freeze";
+  double dur = ParseClockValue(anim.Attr(TSvgAttr::Dur), 0);
+  double count = ParseRepeatCount(anim.Attr(TSvgAttr::RepeatCount));
+  bool freeze = Lower(Trim(anim.Attr(TSvgAttr::Fill))) == "freeze";
   if (!(dur > 0)) {
     r.Active = t >= begin;
     r.FromIndex = 0;
@@ -140,7 +141,7 @@ TSvgTiming EvaluateTiming(const TSvgNode& anim, int n, double t) {
   if (!std::isfinite(p)) p = 0;
 
   std::vector<double> keys(static_cast<std::size_t>(n));
-  std::string keyTimes = anim.Attr("keyTimes");
+  std::string keyTimes = anim.Attr(TSvgAttr::KeyTimes);
   std::vector<std::string> items;
   if (!Trim(keyTimes).empty()) SplitSemicolonList(keyTimes, items);
   if (!items.empty() && int(items.size()) == n) {
@@ -168,8 +169,8 @@ TSvgTiming EvaluateTiming(const TSvgNode& anim, int n, double t) {
     double k0 = keys[std::size_t(seg)], k1 = keys[std::size_t(seg + 1)];
     r.Fraction = k1 > k0 ? (p - k0) / (k1 - k0) : 0;
   }
-  if (Lower(Trim(anim.Attr("calcMode"))) == "spline") {
-    std::string splines = anim.Attr("keySplines");
+  if (Lower(Trim(anim.Attr(TSvgAttr::CalcMode))) == "spline") {
+    std::string splines = anim.Attr(TSvgAttr::KeySplines);
     if (!Trim(splines).empty()) {
       SplitSemicolonList(splines, items);
       if (r.FromIndex < int(items.size())) {
@@ -203,7 +204,7 @@ class TBeginResolver {
     if (anim.BeginInProgress || FDepth >= kMaxBeginChain) return kSvgNever;
     anim.BeginInProgress = true;
     ++FDepth;
-    std::string begin = TrimStr(anim.Attr("begin"));
+    std::string begin = TrimStr(anim.Attr(TSvgAttr::Begin));
     double result = 0;
     if (!begin.empty()) {
       std::size_t semi = begin.find(';');
@@ -262,7 +263,7 @@ class TBeginResolver {
     for (auto& child : node.Children) {
       if (IsAnimationElement(*child)) {
         FAnims.push_back(child.get());
-        std::string id = Lower(Trim(child->Attr("id")));
+        std::string id = Lower(Trim(child->Attr(TSvgAttr::Id)));
         if (!id.empty()) FIds.emplace(id, child.get());  // the first entry wins
       }
       Index(*child);
@@ -283,12 +284,12 @@ void DurationWalk(const TSvgNode& node, bool& hasAnim, double& best) {
     const TSvgNode& a = *child;
     if (IsAnimationElement(a)) {
       hasAnim = true;
-      double dur = ParseClockValue(a.Attr("dur"), 0);
-      double count = ParseRepeatCount(a.Attr("repeatCount"));
+      double dur = ParseClockValue(a.Attr(TSvgAttr::Dur), 0);
+      double count = ParseRepeatCount(a.Attr(TSvgAttr::RepeatCount));
       double candidate;
       if (a.LoopPeriod > 0)
         candidate = a.LoopPeriod;
-      else if (a.Tag == "set")
+      else if (a.TagId == TSvgTag::Set)
         candidate = dur + a.BeginTime;
       else if (count >= 0)
         candidate = count * dur + a.BeginTime;
@@ -307,7 +308,7 @@ void PrepareAnimations(TSvgNode& root) {
   for (TSvgNode* a : resolver.Animations()) resolver.ResolveBegin(*a);
   double period = 0;
   for (TSvgNode* a : resolver.Animations()) {
-    std::string begin = TrimStr(a->Attr("begin"));
+    std::string begin = TrimStr(a->Attr(TSvgAttr::Begin));
     if (begin.find(';') == std::string::npos) continue;
     std::vector<std::string> items;
     SplitSemicolonList(begin, items);
@@ -318,8 +319,8 @@ void PrepareAnimations(TSvgNode& root) {
   }
   if (period > 0) {
     for (TSvgNode* a : resolver.Animations()) {
-      if (a->HasAttr("repeatCount")) continue;
-      std::string begin = TrimStr(a->Attr("begin"));
+      if (a->HasAttr(TSvgAttr::RepeatCount)) continue;
+      std::string begin = TrimStr(a->Attr(TSvgAttr::Begin));
       if (begin.find(';') != std::string::npos || TBeginResolver::IsSyncReference(begin)) a->LoopPeriod = period;
     }
   }
@@ -338,7 +339,7 @@ double ComputeDuration(const TSvgNode& root, bool& hasAnim) {
 namespace {
 
 void EvaluateTransformAnimation(const TSvgNode& anim, TSvgMatrix& m, bool& hasTransform, double t) {
-  std::string type = Lower(Trim(anim.Attr("type")));
+  std::string type = Lower(Trim(anim.Attr(TSvgAttr::Type)));
   if (type.empty()) type = "translate";
   std::vector<std::string> list;
   BuildValueList(anim, "0 0", list);
@@ -387,12 +388,12 @@ void EvaluateNodeAnimations(const TSvgNode& node, double t, TSvgAttrList& animat
   std::vector<std::string> list;
   for (const auto& childPtr : node.Children) {
     const TSvgNode& a = *childPtr;
-    const std::string& tag = a.Tag;
-    if (tag == "animate" || tag == "set" || tag == "animatecolor") {
-      std::string attr = TrimStr(a.Attr("attributeName"));
+    const TSvgTag tag = a.TagId;
+    if (tag == TSvgTag::Animate || tag == TSvgTag::Set || tag == TSvgTag::AnimateColor) {
+      std::string attr = TrimStr(a.Attr(TSvgAttr::AttributeName));
       if (attr.empty()) continue;
-      if (tag == "set") {
-        if (t >= a.BeginTime) animatedValues.Set(attr, a.Attr("to"));
+      if (tag == TSvgTag::Set) {
+        if (t >= a.BeginTime) animatedValues.Set(attr, a.Attr(TSvgAttr::To));
         continue;
       }
       BuildValueList(a, node.Attr(attr), list);
@@ -404,7 +405,7 @@ void EvaluateNodeAnimations(const TSvgNode& node, double t, TSvgAttrList& animat
       else
         animatedValues.Set(attr, InterpolateValue(list[std::size_t(tm.FromIndex)], list[std::size_t(tm.ToIndex)],
                                                   attr, tm.Fraction));
-    } else if (tag == "animatetransform") {
+    } else if (tag == TSvgTag::AnimateTransform) {
       EvaluateTransformAnimation(a, matrix, hasTransform, t);
     }
   }
@@ -565,23 +566,23 @@ void BuildPropertyAnimation(TSvgNode& node, const std::string& prop, const std::
   };
   auto anim = std::make_unique<TSvgNode>();
   if (isTransform) {
-    anim->Tag = "animatetransform";
-    anim->Attrs.Set("attributeName", "transform");
-    anim->Attrs.Set("type", kind);
+    anim->SetTag("animatetransform");
+    anim->Attrs.Set(TSvgAttr::AttributeName, "transform");
+    anim->Attrs.Set(TSvgAttr::Type, kind);
   } else {
-    anim->Tag = "animate";
-    anim->Attrs.Set("attributeName", prop);
+    anim->SetTag("animate");
+    anim->Attrs.Set(TSvgAttr::AttributeName, prop);
   }
-  anim->Attrs.Set("dur", FormatSvgNumber(timing.Duration) + "s");
-  anim->Attrs.Set("repeatCount", timing.Infinite ? std::string("indefinite") : FormatSvgNumber(timing.Count));
-  anim->Attrs.Set("values", join(values));
-  anim->Attrs.Set("keyTimes", join(offsets));
+  anim->Attrs.Set(TSvgAttr::Dur, FormatSvgNumber(timing.Duration) + "s");
+  anim->Attrs.Set(TSvgAttr::RepeatCount, timing.Infinite ? std::string("indefinite") : FormatSvgNumber(timing.Count));
+  anim->Attrs.Set(TSvgAttr::Values, join(values));
+  anim->Attrs.Set(TSvgAttr::KeyTimes, join(offsets));
   if (const char* pts = TimingFunctionPoints(timing.Timing)) {
-    anim->Attrs.Set("calcMode", "spline");
+    anim->Attrs.Set(TSvgAttr::CalcMode, "spline");
     std::vector<std::string> splines(values.size() - 1, pts);
-    anim->Attrs.Set("keySplines", join(splines));
+    anim->Attrs.Set(TSvgAttr::KeySplines, join(splines));
   } else {
-    anim->Attrs.Set("calcMode", "linear");
+    anim->Attrs.Set(TSvgAttr::CalcMode, "linear");
   }
   node.Children.insert(node.Children.begin(), std::move(anim));
 }

@@ -1,5 +1,7 @@
 // The SVG engine's markup reader: one linear pass with a stack of open elements, no XML library.
-#include "uKxSvgRender.h"
+#include <algorithm>
+
+#include "uKxSvgRender_Internal.h"
 #include "uKxSvgRender_Util.h"
 
 using namespace kxsvg;
@@ -26,6 +28,7 @@ std::string_view StripPrefix(std::string_view name) {
 
 void ParseAttributes(std::string_view text, TSvgAttrList& attrs) {
   std::size_t i = 0, n = text.size();
+  attrs.Reserve(attrs.Count() + std::size_t(std::count(text.begin(), text.end(), '=')));
   while (i < n) {
     while (i < n && IsBlankChar(text[i])) ++i;
     if (i >= n) break;
@@ -53,7 +56,11 @@ void ParseAttributes(std::string_view text, TSvgAttrList& attrs) {
         value = text.substr(vs, i - vs);
       }
       std::string_view local = StripPrefix(name);
-      if (!local.empty()) attrs.Set(local, DecodeEntities(value));
+      if (local.empty()) continue;
+      if (value.find('&') == std::string_view::npos)
+        attrs.Set(local, value);
+      else
+        attrs.Set(local, DecodeEntities(value));
     } else if (i == nameStart) {
       ++i;  // always advance (cannot normally happen)
     }
@@ -123,7 +130,7 @@ std::unique_ptr<TSvgNode> ParseSvgTree(std::string_view text) {
       continue;
     }
     auto node = std::make_unique<TSvgNode>();
-    node->Tag = std::move(name);
+    node->SetTag(std::move(name));
     ParseAttributes(tag.substr(nameEnd), node->Attrs);
     if (isStyle) node->Text = std::move(styleText);
     TSvgNode* raw = node.get();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 #include "uKxSvgRender_Util.h"
 
 using namespace kxsvg;

@@ -8,7 +8,7 @@
 
 #include "gfx/Bitmap32.h"
 #include "gfx/Polygons.h"
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 #include "uKxSvgRender_Util.h"
 
 using namespace kxsvg;
@@ -17,8 +17,8 @@ TSvgMatrix ViewportMatrix(const TSvgNode& root, int w, int h) {
   double mx, my, vw, vh;
   if (!ReadViewBox(root, mx, my, vw, vh) || !(vw > 0) || !(vh > 0)) {
     mx = my = 0;
-    vw = ParseSvgLength(root.Attr("width"));
-    vh = ParseSvgLength(root.Attr("height"));
+    vw = ParseSvgLength(root.Attr(TSvgAttr::Width));
+    vh = ParseSvgLength(root.Attr(TSvgAttr::Height));
     if (!(vw > 0)) vw = w;
     if (!(vh > 0)) vh = h;
   }
@@ -33,83 +33,81 @@ TColor32 ApplyOpacity(TColor32 color, double factor) {
   return SetAlpha(color, alpha);
 }
 
-void ApplyProperty(std::string_view name, std::string_view value, TSvgContext& ctx) {
+namespace {
+
+bool IsNoPaint(std::string_view v) { return SameText(v, "none") || SameText(v, "transparent"); }
+
+// A stroke length: a number, "px" allowed anywhere in the text.
+double StrokeLength(std::string_view v) {
+  if (v.find_first_of("pP") == std::string_view::npos) return SvgStrToFloat(v);
+  return SvgStrToFloat(ReplaceAll(Lower(v), "px", ""));
+}
+
+}  // namespace
+
+void ApplyProperty(TSvgAttr id, std::string_view value, TSvgContext& ctx) {
   if (value.empty()) return;
-  std::string v = Lower(Trim(value));
-  if (name == "fill") {
-    if (v == "none" || v == "transparent") {
-      ctx.HasFill = false;
-    } else {
-      TColor32 c;
-      if (ParseSvgColor(value, c)) {
-        ctx.HasFill = true;
-        ctx.FillColor = c;
+  const std::string_view v = Trim(value);
+  switch (id) {
+    case TSvgAttr::Fill:
+      if (IsNoPaint(v)) {
+        ctx.HasFill = false;
+      } else {
+        TColor32 c;
+        if (ParseSvgColor(value, c)) {
+          ctx.HasFill = true;
+          ctx.FillColor = c;
+        }
       }
-    }
-  } else if (name == "fill-opacity") {
-    ctx.FillOpacity = SvgStrToFloat(value);
-  } else if (name == "opacity") {
-    ctx.Opacity = ctx.Opacity * SvgStrToFloat(value);
-  } else if (name == "fill-rule") {
-    ctx.EvenOdd = v == "evenodd";
-  } else if (name == "stroke") {
-    if (v == "none" || v == "transparent") {
-      ctx.HasStroke = false;
-    } else {
-      TColor32 c;
-      if (ParseSvgColor(value, c)) {
-        ctx.HasStroke = true;
-        ctx.StrokeColor = c;
+      break;
+    case TSvgAttr::FillOpacity: ctx.FillOpacity = SvgStrToFloat(value); break;
+    case TSvgAttr::Opacity: ctx.Opacity = ctx.Opacity * SvgStrToFloat(value); break;
+    case TSvgAttr::FillRule: ctx.EvenOdd = SameText(v, "evenodd"); break;
+    case TSvgAttr::Stroke:
+      if (IsNoPaint(v)) {
+        ctx.HasStroke = false;
+      } else {
+        TColor32 c;
+        if (ParseSvgColor(value, c)) {
+          ctx.HasStroke = true;
+          ctx.StrokeColor = c;
+        }
       }
-    }
-  } else if (name == "stroke-opacity") {
-    ctx.StrokeOpacity = SvgStrToFloat(value);
-  } else if (name == "stroke-width") {
-    ctx.StrokeWidth = SvgStrToFloat(ReplaceAll(v, "px", ""));
-  } else if (name == "stroke-dasharray") {
-    if (v == "none")
-      ctx.DashArray.clear();
-    else
-      ctx.DashArray.assign(value);
-  } else if (name == "stroke-dashoffset") {
-    ctx.DashOffset = SvgStrToFloat(ReplaceAll(v, "px", ""));
-  } else if (name == "stroke-linecap") {
-    ctx.LineCap = v == "round" ? 1 : v == "square" ? 2 : 0;
-  } else if (name == "stroke-linejoin") {
-    ctx.LineJoin = v == "round" ? 1 : v == "bevel" ? 2 : 0;
+      break;
+    case TSvgAttr::StrokeOpacity: ctx.StrokeOpacity = SvgStrToFloat(value); break;
+    case TSvgAttr::StrokeWidth: ctx.StrokeWidth = StrokeLength(v); break;
+    case TSvgAttr::StrokeDasharray:
+      if (SameText(v, "none"))
+        ctx.DashArray.clear();
+      else
+        ctx.DashArray.assign(value);
+      break;
+    case TSvgAttr::StrokeDashoffset: ctx.DashOffset = StrokeLength(v); break;
+    case TSvgAttr::StrokeLinecap: ctx.LineCap = SameText(v, "round") ? 1 : SameText(v, "square") ? 2 : 0; break;
+    case TSvgAttr::StrokeLinejoin: ctx.LineJoin = SameText(v, "round") ? 1 : SameText(v, "bevel") ? 2 : 0; break;
+    default: break;
   }
 }
 
 void ApplyPresentation(const TSvgNode& node, const TSvgAttrList& animated, TSvgContext& ctx) {
-  static constexpr std::string_view kProps[] = {"fill",         "fill-opacity",     "fill-rule",         "stroke",
-                                       "stroke-opacity", "stroke-width",   "stroke-dasharray",  "stroke-dashoffset",
-                                       "stroke-linecap", "stroke-linejoin", "opacity"};
   const std::string* style = nullptr;
   if (animated.Count() == 0) {
     // Nothing animated (the usual case): one pass over the node's own attributes. Each property
     // sets its own part of the state, so the order they come in does not matter.
     for (const auto& item : node.Attrs.Items()) {
-      const std::string_view name = item.first;
-      if (name.size() < 4 || name.size() > 17) continue;  // no property name is shorter or longer
-      const char first = char(name[0] | 0x20);             // every one starts with f, o or s
-      if (first != 'f' && first != 'o' && first != 's') continue;
-      if (SameText(name, "style")) {
-        style = &item.second;
-        continue;
-      }
-      for (std::string_view p : kProps)
-        if (SameText(name, p)) {
-          ApplyProperty(p, item.second, ctx);
-          break;
-        }
+      if (IsSvgPresentationAttr(item.Id))
+        ApplyProperty(item.Id, item.Value, ctx);
+      else if (item.Id == TSvgAttr::Style)
+        style = &item.Value;
     }
   } else {
-    for (std::string_view p : kProps) {
-      const std::string* v = animated.Find(p);
-      if (!v) v = node.Attrs.Find(p);
-      if (v) ApplyProperty(p, *v, ctx);
+    for (auto p = std::size_t(TSvgAttr::Fill); p <= std::size_t(TSvgAttr::Opacity); ++p) {
+      const TSvgAttr id = TSvgAttr(p);
+      const std::string* v = animated.Find(id);
+      if (!v) v = node.Attrs.Find(id);
+      if (v) ApplyProperty(id, *v, ctx);
     }
-    style = node.Attrs.Find("style");
+    style = node.Attrs.Find(TSvgAttr::Style);
   }
   if (!style) return;
   std::string_view s = *style;
@@ -120,9 +118,11 @@ void ApplyPresentation(const TSvgNode& node, const TSvgAttrList& animated, TSvgC
     std::string_view decl = s.substr(pos, stop - pos);
     std::size_t colon = decl.find(':');
     if (colon != std::string_view::npos) {
-      std::string name = Lower(Trim(decl.substr(0, colon)));
-      const std::string* av = animated.Find(name);
-      ApplyProperty(name, av ? std::string_view(*av) : Trim(decl.substr(colon + 1)), ctx);
+      const TSvgAttr id = SvgAttrId(Trim(decl.substr(0, colon)));
+      if (IsSvgPresentationAttr(id)) {
+        const std::string* av = animated.Count() ? animated.Find(id) : nullptr;
+        ApplyProperty(id, av ? std::string_view(*av) : Trim(decl.substr(colon + 1)), ctx);
+      }
     }
     pos = stop + 1;
   }
@@ -169,6 +169,8 @@ struct TRenderTarget {
   TPolySet* Polys;           // scratch, reused by every shape
   TArrayOfArrayOfFloatPoint* Floats;
   std::size_t* MostPoints;  // the most points one shape's outlines held in the builder so far
+  bool KeepPaths;           // flattened paths and outlines are kept between renders (a document rendered
+                            // again; never in a render nested in another, which may be using them)
 };
 
 // Outlines are simplified before they are handed to the filler or stroker: a run of points is
@@ -335,11 +337,69 @@ double PolylineLength(const TArrayOfFloatPoint& p, bool closed) {
   return len;
 }
 
-void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& polys) {
-  if (!ctx.HasFill || polys.Empty()) return;
+// Outlines in pixels of one element as last drawn, kept between renders of a document: an element
+// drawn again with the same matrix, raster size and stroke settings (a repaint at an unchanged
+// size) replays them and builds nothing. Elements with animated attributes are never kept.
+struct TOutlineEntry {
+  // What the outlines were made from, besides the element's own (unchanging) attributes.
+  TSvgMatrix Matrix;
+  int W = 0, H = 0;
+  double StrokeWidth = 0, DashOffset = 0;
+  int LineCap = 0, LineJoin = 0;
+  std::string DashArray;
+  // The outlines; a part is valid once built (a part that was not needed is built when it is).
+  bool FillBuilt = false, StrokeBuilt = false;
+  TArrayOfArrayOfFloatPoint Fill;
+  TArrayOfArrayOfFloatPoint StrokeDots;  // zero-length sub-paths shown by their caps
+  TArrayOfArrayOfFloatPoint Stroke;
+  bool StrokeFine = false;  // a dash pattern too fine to split: drawn solid with its share of coverage
+  double StrokeShare = 1;
+
+  bool Fits(const TSvgContext& ctx, int w, int h) const {
+    const TSvgMatrix& m = ctx.Matrix;
+    return m.a == Matrix.a && m.b == Matrix.b && m.c == Matrix.c && m.d == Matrix.d && m.e == Matrix.e &&
+           m.f == Matrix.f && w == W && h == H && ctx.StrokeWidth == StrokeWidth && ctx.DashOffset == DashOffset &&
+           ctx.LineCap == LineCap && ctx.LineJoin == LineJoin && ctx.DashArray == DashArray;
+  }
+  std::size_t Points() const {
+    std::size_t n = 0;
+    for (const auto* set : {&Fill, &StrokeDots, &Stroke})
+      for (const auto& p : *set) n += p.size();
+    return n;
+  }
+};
+
+void DrawFill(const TRenderTarget& rt, const TSvgContext& ctx, const TOutlineEntry& e) {
+  if (!ctx.HasFill || e.Fill.empty()) return;
   TColor32 color = ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.FillColor, ctx.FillOpacity * ctx.Opacity);
   if (AlphaComponent(color) == 0) return;
-  TArrayOfArrayOfFloatPoint& pts = *rt.Floats;
+  PolyPolygonFS(*rt.Bmp, e.Fill, color, ctx.EvenOdd ? pfAlternate : pfWinding);
+}
+
+void DrawStroke(const TRenderTarget& rt, const TSvgContext& ctx, const TOutlineEntry& e) {
+  if (!ctx.HasStroke) return;
+  TColor32 color =
+      ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.StrokeColor, ctx.StrokeOpacity * ctx.Opacity);
+  if (AlphaComponent(color) == 0) return;
+  if (!e.StrokeDots.empty()) PolyPolygonFS(*rt.Bmp, e.StrokeDots, color, pfWinding);
+  if (e.StrokeFine) {
+    color = ApplyOpacity(color, e.StrokeShare);
+    if (AlphaComponent(color) == 0) return;
+  }
+  if (!e.Stroke.empty()) PolyPolygonFS(*rt.Bmp, e.Stroke, color, pfWinding);
+}
+
+// Fills the outlines, or with keep, builds them into keep (whatever the colour) and draws from there.
+void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& polys, TOutlineEntry* keep) {
+  if (!ctx.HasFill) return;
+  if (keep) {
+    keep->FillBuilt = true;
+    keep->Fill.clear();
+  }
+  if (polys.Empty()) return;
+  TColor32 color = ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.FillColor, ctx.FillOpacity * ctx.Opacity);
+  if (!keep && AlphaComponent(color) == 0) return;
+  TArrayOfArrayOfFloatPoint& pts = keep ? keep->Fill : *rt.Floats;
   std::size_t used = 0;
   bool clip = NeedsClip(polys, rt.W, rt.H, 0);
   for (const TDPoly& p : polys) {
@@ -349,15 +409,38 @@ void FillShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& 
       AddFloat(pts, used, p, 3);
   }
   pts.resize(used);
+  if (keep) {
+    DrawFill(rt, ctx, *keep);
+    return;
+  }
   if (pts.empty()) return;
   PolyPolygonFS(*rt.Bmp, pts, color, ctx.EvenOdd ? pfAlternate : pfWinding);
 }
 
-void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& polys, bool closed) {
-  if (!ctx.HasStroke || polys.Empty()) return;
+// Strokes the outlines, or with keep, builds the stroke's outlines into keep (whatever the colour)
+// and draws from there.
+void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet& polys, bool closed,
+                 TOutlineEntry* keep) {
+  if (!ctx.HasStroke) return;
+  if (keep) {
+    keep->StrokeBuilt = true;
+    keep->StrokeDots.clear();
+    keep->Stroke.clear();
+    keep->StrokeFine = false;
+    keep->StrokeShare = 1;
+  }
+  struct TDrawAfter {  // a kept stroke is drawn from its outlines however the building ends
+    const TRenderTarget& Rt;
+    const TSvgContext& Ctx;
+    const TOutlineEntry* Keep;
+    ~TDrawAfter() {
+      if (Keep) DrawStroke(Rt, Ctx, *Keep);
+    }
+  } drawAfter{rt, ctx, keep};
+  if (polys.Empty()) return;
   TColor32 color =
       ApplyOpacity(rt.UseOverride ? rt.OverrideColor : ctx.StrokeColor, ctx.StrokeOpacity * ctx.Opacity);
-  if (AlphaComponent(color) == 0) return;
+  if (!keep && AlphaComponent(color) == 0) return;
   const TSvgMatrix& m = ctx.Matrix;
   double scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
@@ -429,7 +512,12 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet
       else
         dots.push_back(Rectangle(FloatRect(x - r, y - r, x + r, y + r)));
     }
-    if (!dots.empty()) PolyPolygonFS(*rt.Bmp, dots, color, pfWinding);
+    if (!dots.empty()) {
+      if (keep)
+        keep->StrokeDots = std::move(dots);
+      else
+        PolyPolygonFS(*rt.Bmp, dots, color, pfWinding);
+    }
   }
   // Drop single points, keeping each line's dash start beside it.
   std::size_t kept = 0;
@@ -455,8 +543,13 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet
     for (const auto& l : lines) total += PolylineLength(l, linesClosed);
     if (total / period > kMaxDashPieces) {
       // Too fine to split: a solid line carrying the pattern's share of coverage.
-      color = ApplyOpacity(color, on / period);
-      if (AlphaComponent(color) == 0) return;
+      if (keep) {
+        keep->StrokeFine = true;
+        keep->StrokeShare = on / period;
+      } else {
+        color = ApplyOpacity(color, on / period);
+        if (AlphaComponent(color) == 0) return;
+      }
     } else {
       float offset = float(ctx.DashOffset * scale);
       TArrayOfArrayOfFloatPoint pieces;
@@ -466,12 +559,20 @@ void StrokeShape(const TRenderTarget& rt, const TSvgContext& ctx, const TPolySet
         for (auto& piece : d)
           if (piece.size() >= 2) pieces.push_back(std::move(piece));
       }
-      if (!pieces.empty()) PolyPolylineFS(*rt.Bmp, pieces, color, false, float(width), join, cap, miter);
+      if (pieces.empty()) return;
+      if (keep)
+        keep->Stroke = BuildPolyPolyline(pieces, false, float(width), join, cap, miter);
+      else
+        PolyPolylineFS(*rt.Bmp, pieces, color, false, float(width), join, cap, miter);
       return;
     }
   }
-  PolyPolylineFS(*rt.Bmp, lines, color, linesClosed, float(width), join, cap, miter);
+  if (keep)
+    keep->Stroke = BuildPolyPolyline(lines, linesClosed, float(width), join, cap, miter);
+  else
+    PolyPolylineFS(*rt.Bmp, lines, color, linesClosed, float(width), join, cap, miter);
 }
+
 
 // Flattened path data kept between renders, per element. An entry is used only while the
 // element's data and the flattening settings are the ones it was made from, so an element freed
@@ -511,13 +612,77 @@ void KeepPath(const TSvgNode& node, const std::string& data, const TSvgPathBuild
   e.Polygons = builder.Polygons();
 }
 
-const std::string* GeomAttr(const TSvgNode& node, const TSvgAttrList& animated, const char* name) {
-  const std::string* v = animated.Find(name);
-  return v ? v : node.Attrs.Find(name);
+// Kept outlines by element serial; bounded by entries and by points in all.
+constexpr std::size_t kMaxKeptOutlines = 4096;
+constexpr std::size_t kMaxKeptOutlinePoints = std::size_t(1) << 20;
+
+struct TKeptOutlines {
+  std::unordered_map<std::uint64_t, TOutlineEntry> Entries;
+  std::size_t Points = 0;  // in all entries, as they were when kept
+};
+
+TKeptOutlines& KeptOutlines() {
+  thread_local TKeptOutlines kept;
+  return kept;
 }
 
-double GeomNum(const TSvgNode& node, const TSvgAttrList& animated, const char* name) {
-  const std::string* v = GeomAttr(node, animated, name);
+// The kept outlines of node when they fit the render state and hold every part it draws.
+const TOutlineEntry* FindOutlines(const TSvgNode& node, const TSvgContext& ctx, int w, int h) {
+  auto& kept = KeptOutlines().Entries;
+  auto it = kept.find(node.Serial);
+  if (it == kept.end()) return nullptr;
+  const TOutlineEntry& e = it->second;
+  if (!e.Fits(ctx, w, h) || (ctx.HasFill && !e.FillBuilt) || (ctx.HasStroke && !e.StrokeBuilt)) return nullptr;
+  return &e;
+}
+
+// An empty entry for node's outlines under the render state, replacing what was kept for it.
+TOutlineEntry& NewOutlines(const TSvgNode& node, const TSvgContext& ctx, int w, int h) {
+  TKeptOutlines& kept = KeptOutlines();
+  auto it = kept.Entries.find(node.Serial);
+  if (it != kept.Entries.end()) {
+    kept.Points -= std::min(kept.Points, it->second.Points());
+  } else if (kept.Entries.size() >= kMaxKeptOutlines) {
+    kept.Entries.clear();
+    kept.Points = 0;
+  }
+  TOutlineEntry& e = kept.Entries[node.Serial];
+  e = TOutlineEntry{};
+  e.Matrix = ctx.Matrix;
+  e.W = w;
+  e.H = h;
+  e.StrokeWidth = ctx.StrokeWidth;
+  e.DashOffset = ctx.DashOffset;
+  e.LineCap = ctx.LineCap;
+  e.LineJoin = ctx.LineJoin;
+  e.DashArray = ctx.DashArray;
+  return e;
+}
+
+// Accounts for the entry just built; one too large, or too many points in all, is not kept.
+void SettleOutlines(const TSvgNode& node, const TOutlineEntry& e) {
+  TKeptOutlines& kept = KeptOutlines();
+  const std::size_t points = e.Points();
+  if (points > kMaxKeptPathPoints) {
+    kept.Entries.erase(node.Serial);
+    return;
+  }
+  if (kept.Points + points > kMaxKeptOutlinePoints) {
+    TOutlineEntry keep = std::move(kept.Entries[node.Serial]);
+    kept.Entries.clear();
+    kept.Entries.emplace(node.Serial, std::move(keep));
+    kept.Points = 0;
+  }
+  kept.Points += points;
+}
+
+const std::string* GeomAttr(const TSvgNode& node, const TSvgAttrList& animated, TSvgAttr id) {
+  const std::string* v = animated.Count() ? animated.Find(id) : nullptr;
+  return v ? v : node.Attrs.Find(id);
+}
+
+double GeomNum(const TSvgNode& node, const TSvgAttrList& animated, TSvgAttr id) {
+  const std::string* v = GeomAttr(node, animated, id);
   return v ? SvgStrToFloat(*v) : 0.0;
 }
 
@@ -527,17 +692,25 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   TSvgMatrix animMatrix;
   bool hasAnimTransform = false;
   EvaluateNodeAnimations(node, ctx.Time, animated, animMatrix, hasAnimTransform);
-  if (const std::string* tr = node.Attrs.Find("transform"))
+  if (const std::string* tr = node.Attrs.Find(TSvgAttr::Transform))
     ctx.Matrix = SvgMatrixMultiply(ctx.Matrix, ParseTransformList(*tr));
   if (hasAnimTransform) ctx.Matrix = SvgMatrixMultiply(ctx.Matrix, animMatrix);
   ApplyPresentation(node, animated, ctx);
 
-  const std::string& tag = node.Tag;
-  if (tag == "g" || tag == "svg" || tag == "a") {
+  const TSvgTag tag = node.TagId;
+  if (tag == TSvgTag::G || tag == TSvgTag::Svg || tag == TSvgTag::A) {
     for (const auto& child : node.Children) RenderSvgNode(rt, *child, ctx);
     return;
   }
   if (!ctx.HasFill && !ctx.HasStroke) return;
+  // An element without animated attributes drawn as last time replays its kept outlines.
+  const bool keepable = rt.KeepPaths && animated.Count() == 0;
+  if (keepable)
+    if (const TOutlineEntry* e = FindOutlines(node, ctx, rt.W, rt.H)) {
+      DrawFill(rt, ctx, *e);
+      DrawStroke(rt, ctx, *e);
+      return;
+    }
 
   // Curves are flattened in user units; the tolerance is 0.25 units, and finer when a unit covers
   // more than one pixel so that curves stay smooth at large sizes.
@@ -549,11 +722,11 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
   builder.PixelScale = std::isfinite(unit) ? unit : 0;
   bool closed = false;
   const std::vector<TSvgPathBuilder::TPolygon>* outlines = &builder.Polygons();
-  if (tag == "path") {
-    const std::string* d = GeomAttr(node, animated, "d");
+  if (tag == TSvgTag::Path) {
+    const std::string* d = GeomAttr(node, animated, TSvgAttr::D);
     if (!d) return;
     // Path data that is not animated is flattened once per flattening setting and kept.
-    const bool cacheable = animated.Count() == 0 || !animated.Find("d");
+    const bool cacheable = rt.KeepPaths && (animated.Count() == 0 || !animated.Find(TSvgAttr::D));
     if (const TPathEntry* hit = cacheable ? FindPath(node, *d, builder.Tolerance, builder.PixelScale) : nullptr) {
       outlines = &hit->Polygons;
       closed = hit->Closed;
@@ -563,34 +736,34 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
       closed = d->find_first_of("zZ") != std::string::npos;
       if (cacheable) KeepPath(node, *d, builder, closed);
     }
-  } else if (tag == "rect") {
-    double x = GeomNum(node, animated, "x"), y = GeomNum(node, animated, "y");
-    double w = GeomNum(node, animated, "width"), h = GeomNum(node, animated, "height");
+  } else if (tag == TSvgTag::Rect) {
+    double x = GeomNum(node, animated, TSvgAttr::X), y = GeomNum(node, animated, TSvgAttr::Y);
+    double w = GeomNum(node, animated, TSvgAttr::Width), h = GeomNum(node, animated, TSvgAttr::Height);
     if (!(w > 0 && h > 0)) return;
-    AddRoundRect(builder, x, y, w, h, GeomNum(node, animated, "rx"), GeomNum(node, animated, "ry"));
+    AddRoundRect(builder, x, y, w, h, GeomNum(node, animated, TSvgAttr::Rx), GeomNum(node, animated, TSvgAttr::Ry));
     closed = true;
-  } else if (tag == "circle") {
-    double r = GeomNum(node, animated, "r");
+  } else if (tag == TSvgTag::Circle) {
+    double r = GeomNum(node, animated, TSvgAttr::R);
     if (!(r > 0)) return;
-    AddEllipse(builder, GeomNum(node, animated, "cx"), GeomNum(node, animated, "cy"), r, r);
+    AddEllipse(builder, GeomNum(node, animated, TSvgAttr::Cx), GeomNum(node, animated, TSvgAttr::Cy), r, r);
     closed = true;
-  } else if (tag == "ellipse") {
-    double rx = GeomNum(node, animated, "rx"), ry = GeomNum(node, animated, "ry");
+  } else if (tag == TSvgTag::Ellipse) {
+    double rx = GeomNum(node, animated, TSvgAttr::Rx), ry = GeomNum(node, animated, TSvgAttr::Ry);
     if (!(rx > 0 && ry > 0)) return;
-    AddEllipse(builder, GeomNum(node, animated, "cx"), GeomNum(node, animated, "cy"), rx, ry);
+    AddEllipse(builder, GeomNum(node, animated, TSvgAttr::Cx), GeomNum(node, animated, TSvgAttr::Cy), rx, ry);
     closed = true;
-  } else if (tag == "polygon" || tag == "polyline") {
-    const std::string* pts = GeomAttr(node, animated, "points");
+  } else if (tag == TSvgTag::Polygon || tag == TSvgTag::Polyline) {
+    const std::string* pts = GeomAttr(node, animated, TSvgAttr::Points);
     if (!pts) return;
-    closed = tag == "polygon";
+    closed = tag == TSvgTag::Polygon;
     AddPointList(builder, *pts, closed);
-  } else if (tag == "line") {
-    builder.MoveTo(GeomNum(node, animated, "x1"), GeomNum(node, animated, "y1"));
-    builder.LineTo(GeomNum(node, animated, "x2"), GeomNum(node, animated, "y2"));
+  } else if (tag == TSvgTag::Line) {
+    builder.MoveTo(GeomNum(node, animated, TSvgAttr::X1), GeomNum(node, animated, TSvgAttr::Y1));
+    builder.LineTo(GeomNum(node, animated, TSvgAttr::X2), GeomNum(node, animated, TSvgAttr::Y2));
   } else {
     return;
   }
-  if (tag != "path") builder.ClosePath();
+  if (tag != TSvgTag::Path) builder.ClosePath();
   *rt.MostPoints = std::max(*rt.MostPoints, builder.PointCount());
 
   TPolySet& polys = *rt.Polys;
@@ -606,8 +779,15 @@ void RenderSvgNode(const TRenderTarget& rt, const TSvgNode& node, const TSvgCont
       out.push_back(q);
     }
   }
-  FillShape(rt, ctx, polys);
-  StrokeShape(rt, ctx, polys, closed);
+  if (!keepable) {
+    FillShape(rt, ctx, polys, nullptr);
+    StrokeShape(rt, ctx, polys, closed, nullptr);
+    return;
+  }
+  TOutlineEntry& keep = NewOutlines(node, ctx, rt.W, rt.H);
+  FillShape(rt, ctx, polys, &keep);
+  StrokeShape(rt, ctx, polys, closed, &keep);
+  SettleOutlines(node, keep);
 }
 
 // The path builder and outline buffers of a render, kept per thread between renders so that their
@@ -643,6 +823,8 @@ class TScratchUse {
   TScratchUse(const TScratchUse&) = delete;
   TScratchUse& operator=(const TScratchUse&) = delete;
   TRenderScratch& Get() { return FOuterBusy ? FOwn : Shared(); }
+  // True for a render started while another one runs on this thread (from a change notification).
+  bool Nested() const { return FOuterBusy; }
 
  private:
   static TRenderScratch& Shared() {
@@ -660,23 +842,26 @@ class TScratchUse {
 }  // namespace
 
 bool RenderTree(const TSvgNode* root, TBitmap32* bmp, int w, int h, double timeSec, TColor32 overrideColor,
-                bool useOverride, float opacity) {
+                bool useOverride, float opacity, bool keepPaths) {
   if (!root || !bmp || w < 1 || h < 1) return false;
   if (w > kSvgMaxRasterSide || h > kSvgMaxRasterSide || (long long)w * h > kSvgMaxRasterPixels) return false;
+  // An empty bitmap grows with every pixel 0: it needs no clearing.
+  const bool cleared = bmp->Empty();
   try {
     bmp->SetSize(w, h);
   } catch (const std::exception&) {
     return false;
   }
   bmp->SetDrawMode(dmBlend);
-  bmp->Clear(0);
+  if (!cleared) bmp->Clear(0);
   TSvgContext ctx;
   ctx.Matrix = ViewportMatrix(*root, w, h);
   ctx.Opacity = opacity;
   ctx.Time = std::isfinite(timeSec) ? timeSec : 0;
   TScratchUse scratch;
   TRenderScratch& sc = scratch.Get();
-  TRenderTarget rt{bmp, w, h, useOverride, overrideColor, &sc.Builder, &sc.Polys, &sc.Floats, &sc.MostPoints};
+  TRenderTarget rt{bmp, w, h, useOverride, overrideColor, &sc.Builder, &sc.Polys, &sc.Floats, &sc.MostPoints,
+                   keepPaths && !scratch.Nested()};
   RenderSvgNode(rt, *root, ctx);
   return true;
 }

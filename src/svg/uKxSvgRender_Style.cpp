@@ -1,6 +1,6 @@
 // Style sheets of the SVG engine: reading the CSS of style elements, matching selectors and writing
 // the matching declarations into element attributes once, when a document is prepared.
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 #include "uKxSvgRender_Util.h"
 
 using namespace kxsvg;
@@ -95,7 +95,7 @@ void ParseStyleSheet(std::string_view text, TSvgStyleSheet& sheet) {
 
 TSvgRefBox StyleReferenceBox(const TSvgNode& root) {
   TSvgRefBox box;
-  const std::string* vb = root.Attrs.Find("viewBox");
+  const std::string* vb = root.Attrs.Find(TSvgAttr::ViewBox);
   if (!vb) return box;
   TNumScanner sc;
   InitNumScanner(sc, *vb);
@@ -135,10 +135,10 @@ bool MatchCompoundSelector(std::string_view text, const TSvgNode& node) {
     if (kind == '.') {
       std::string needle(1, ' '), hay(1, ' ');
       needle.append(Lower(Trim(seg))).push_back(' ');
-      hay.append(Lower(node.Attr("class"))).push_back(' ');
+      hay.append(Lower(node.Attr(TSvgAttr::Class))).push_back(' ');
       if (hay.find(needle) == std::string::npos) return false;
     } else if (kind == '#') {
-      if (!SameText(Trim(seg), node.Attr("id"))) return false;
+      if (!SameText(Trim(seg), node.Attr(TSvgAttr::Id))) return false;
     }
     // ':' starts a pseudo-class, which always matches.
     pos = next;
@@ -192,7 +192,7 @@ bool IsSkippedDeclaration(std::string_view name) {
 
 void CollectStyleText(const TSvgNode& node, std::string& out) {
   for (const auto& child : node.Children) {
-    if (child->Tag == "style" && !Trim(child->Text).empty()) {
+    if (child->TagId == TSvgTag::Style && !Trim(child->Text).empty()) {
       out.push_back(' ');
       out += child->Text;
     }
@@ -203,7 +203,7 @@ void CollectStyleText(const TSvgNode& node, std::string& out) {
 void ApplyRulesBelow(TSvgNode& node, const TSvgStyleSheet& sheet, const TSvgRefBox& box) {
   for (std::size_t ci = 0; ci < node.Children.size(); ++ci) {
     TSvgNode& child = *node.Children[ci];
-    if (IsAnimationElement(child) || child.Tag == "style") continue;
+    if (IsAnimationElement(child) || child.TagId == TSvgTag::Style) continue;
     for (std::size_t r = 0; r < sheet.Selectors.size(); ++r) {
       if (!MatchSelector(sheet.Selectors[r], child)) continue;
       const std::string& block = sheet.Blocks[r];

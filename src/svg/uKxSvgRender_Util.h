@@ -1,4 +1,4 @@
-// Small string helpers shared by the SVG engine's source files (not part of the public interface).
+// Small string helpers shared by the SVG engine's source files.
 #pragma once
 
 #include <string>

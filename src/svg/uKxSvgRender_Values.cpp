@@ -1,12 +1,14 @@
 // Value parsers of the SVG engine: numbers, lengths, colours, transform lists, viewBox, lists.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "gfx/Color32.h"
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 #include "uKxSvgRender_Util.h"
 
 namespace kxsvg {
@@ -64,9 +66,77 @@ using namespace kxsvg;
 // ---------------------------------------------------------------------------------------------
 // Attribute list and node
 
+namespace {
+
+// Written names of the attribute ids, in the order of TSvgAttr.
+constexpr std::string_view kAttrNames[] = {
+    "",           "fill",          "fill-opacity", "fill-rule",     "stroke",     "stroke-opacity",
+    "stroke-width", "stroke-dasharray", "stroke-dashoffset", "stroke-linecap", "stroke-linejoin",
+    "opacity",    "style",         "transform",    "id",            "class",      "viewBox",
+    "width",      "height",        "x",            "y",             "rx",         "ry",
+    "r",          "cx",            "cy",           "x1",            "y1",         "x2",
+    "y2",         "d",             "points",       "attributeName", "type",       "values",
+    "from",       "to",            "by",           "dur",           "repeatCount", "begin",
+    "keyTimes",   "keySplines",    "calcMode",
+};
+static_assert(std::size(kAttrNames) == std::size_t(TSvgAttr::Count_));
+
+constexpr std::string_view kTagNames[] = {
+    "",        "svg",     "g",       "a",        "path",    "rect",         "circle",           "ellipse",
+    "line",    "polyline", "polygon", "style",   "animate", "set",          "animatecolor",     "animatetransform",
+    "animatemotion",
+};
+static_assert(std::size(kTagNames) == std::size_t(TSvgTag::AnimateMotion) + 1);
+
+}  // namespace
+
+TSvgTag SvgTagId(std::string_view name) {
+  for (std::size_t i = 1; i < std::size(kTagNames); ++i)
+    if (kTagNames[i] == name) return TSvgTag(i);
+  return TSvgTag::Other;
+}
+
+namespace {
+
+// The ids of the known attribute names grouped by name length, for SvgAttrId.
+constexpr std::size_t kLongestAttrName = 17;
+struct TAttrIndex {
+  std::uint8_t First[kLongestAttrName + 2] = {};  // ids of length n are Ids[First[n] .. First[n + 1])
+  std::uint8_t Ids[std::size(kAttrNames)] = {};
+  TAttrIndex() {
+    std::size_t k = 0;
+    for (std::size_t len = 0; len <= kLongestAttrName; ++len) {
+      First[len] = std::uint8_t(k);
+      for (std::size_t i = 1; i < std::size(kAttrNames); ++i)
+        if (kAttrNames[i].size() == len) Ids[k++] = std::uint8_t(i);
+    }
+    First[kLongestAttrName + 1] = std::uint8_t(k);
+  }
+};
+
+}  // namespace
+
+TSvgAttr SvgAttrId(std::string_view name) {
+  static const TAttrIndex index;
+  if (name.empty() || name.size() > kLongestAttrName) return TSvgAttr::Other;
+  const char first = LowerChar(name[0]);
+  for (std::size_t k = index.First[name.size()]; k < index.First[name.size() + 1]; ++k) {
+    std::string_view known = kAttrNames[index.Ids[k]];
+    if (LowerChar(known[0]) == first && SameText(known, name)) return TSvgAttr(index.Ids[k]);
+  }
+  return TSvgAttr::Other;
+}
+
+std::string_view SvgAttrName(TSvgAttr id) {
+  std::size_t i = std::size_t(id);
+  return i < std::size(kAttrNames) ? kAttrNames[i] : std::string_view();
+}
+
 const std::string* TSvgAttrList::Find(std::string_view name) const {
+  TSvgAttr id = SvgAttrId(name);
+  if (id != TSvgAttr::Other) return Find(id);
   for (const auto& it : FItems)
-    if (SameText(it.first, name)) return &it.second;
+    if (it.Id == TSvgAttr::Other && SameText(it.Name, name)) return &it.Value;
   return nullptr;
 }
 
@@ -75,22 +145,38 @@ std::string TSvgAttrList::Value(std::string_view name) const {
   return v ? *v : std::string();
 }
 
-void TSvgAttrList::Set(std::string_view name, std::string_view value) {
+std::string TSvgAttrList::Value(TSvgAttr id) const {
+  const std::string* v = Find(id);
+  return v ? *v : std::string();
+}
+
+void TSvgAttrList::Set(std::string_view name, std::string_view value) { SetItem(SvgAttrId(name), name, value); }
+
+void TSvgAttrList::SetItem(TSvgAttr id, std::string_view name, std::string_view value) {
   if (value.empty()) {
     Remove(name);
     return;
   }
   for (auto& it : FItems)
-    if (SameText(it.first, name)) {
-      it.second.assign(value);
+    if (it.Id == id && (id != TSvgAttr::Other || SameText(it.Name, name))) {
+      it.Value.assign(value);
       return;
     }
-  FItems.emplace_back(std::string(name), std::string(value));
+  FItems.push_back(TItem{std::string(name), std::string(value), id});
 }
 
 void TSvgAttrList::Remove(std::string_view name) {
-  FItems.erase(std::remove_if(FItems.begin(), FItems.end(), [&](const TItem& it) { return SameText(it.first, name); }),
+  TSvgAttr id = SvgAttrId(name);
+  FItems.erase(std::remove_if(FItems.begin(), FItems.end(),
+                              [&](const TItem& it) {
+                                return it.Id == id && (id != TSvgAttr::Other || SameText(it.Name, name));
+                              }),
                FItems.end());
+}
+
+std::uint64_t TSvgNode::NextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 TSvgNode::~TSvgNode() {
@@ -454,7 +540,7 @@ TSvgMatrix ParseTransformList(std::string_view text) {
 
 bool ReadViewBox(const TSvgNode& node, double& minX, double& minY, double& width, double& height) {
   minX = minY = width = height = 0;
-  const std::string* vb = node.Attrs.Find("viewBox");
+  const std::string* vb = node.Attrs.Find(TSvgAttr::ViewBox);
   if (!vb) return false;
   TNumScanner sc;
   InitNumScanner(sc, *vb);
@@ -471,8 +557,8 @@ bool ReadViewBox(const TSvgNode& node, double& minX, double& minY, double& width
 bool SvgIntrinsicSize(const TSvgNode* root, float& w, float& h) {
   w = h = 0;
   if (!root) return false;
-  double pw = ParseSvgLength(root->Attr("width"));
-  double ph = ParseSvgLength(root->Attr("height"));
+  double pw = ParseSvgLength(root->Attr(TSvgAttr::Width));
+  double ph = ParseSvgLength(root->Attr(TSvgAttr::Height));
   if (pw > 0 && ph > 0) {
     w = float(std::min(pw, double(FLT_MAX)));
     h = float(std::min(ph, double(FLT_MAX)));

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "gfx/Color32.h"
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 
 namespace {
 
@@ -30,6 +30,65 @@ TEST(SvgReader, PrefixesAndCaseAreDropped) {
   EXPECT_EQ(p.Tag, "path");
   EXPECT_EQ(p.Attr("d"), "M0 0");  // names compare without regard to case
   EXPECT_EQ(p.Attr("href"), "#a");
+}
+
+TEST(SvgReader, KnownNamesAreResolvedToIdsAndOthersKeepTheirText) {
+  auto root = ParseSvgTree(
+      "<svg VIEWBOX='0 0 4 4'><Rect Stroke-Width='2' data-x='7' fill='red'/><animateTransform/><foo/></svg>");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->TagId, TSvgTag::Svg);
+  EXPECT_EQ(root->Attr(TSvgAttr::ViewBox), "0 0 4 4");
+  ASSERT_EQ(root->Children.size(), 3u);
+  const TSvgNode& r = *root->Children[0];
+  EXPECT_EQ(r.TagId, TSvgTag::Rect);
+  EXPECT_EQ(root->Children[1]->TagId, TSvgTag::AnimateTransform);
+  EXPECT_EQ(root->Children[2]->TagId, TSvgTag::Other);
+  EXPECT_EQ(root->Children[2]->Tag, "foo");
+  // The same entry is found by id and by its name in any case; the written name is kept.
+  struct TCase {
+    const char* Name;
+    TSvgAttr Id;
+    const char* Value;
+  };
+  const TCase cases[] = {
+      {"stroke-width", TSvgAttr::StrokeWidth, "2"},
+      {"STROKE-WIDTH", TSvgAttr::StrokeWidth, "2"},
+      {"Fill", TSvgAttr::Fill, "red"},
+      {"data-x", TSvgAttr::Other, "7"},
+      {"DATA-X", TSvgAttr::Other, "7"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(SvgAttrId(c.Name), c.Id) << c.Name;
+    EXPECT_EQ(r.Attr(c.Name), c.Value) << c.Name;
+    if (c.Id != TSvgAttr::Other) {
+      EXPECT_EQ(r.Attr(c.Id), c.Value) << c.Name;
+    }
+  }
+  ASSERT_EQ(r.Attrs.Count(), 3);
+  EXPECT_EQ(r.Attrs.Items()[0].Name, "Stroke-Width");
+  EXPECT_EQ(r.Attrs.Items()[1].Name, "data-x");
+  EXPECT_EQ(r.Attrs.Items()[1].Id, TSvgAttr::Other);
+  EXPECT_FALSE(r.HasAttr(TSvgAttr::Stroke));  // a known name that is a prefix of a present one
+  EXPECT_FALSE(r.HasAttr("data"));
+}
+
+TEST(SvgReader, AttributesSetByNameOrIdAreOneEntry) {
+  TSvgAttrList list;
+  list.Set("OPACITY", "0.5");
+  list.Set(TSvgAttr::Opacity, "0.25");  // replaces the entry written by name
+  list.Set("other", "a");
+  list.Set("OTHER", "b");  // names outside the known set compare without regard to case too
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Value("opacity"), "0.25");
+  EXPECT_EQ(list.Value("other"), "b");
+  list.Set("Opacity", "");  // an empty value removes the entry, whichever way it was named
+  list.Remove("Other");
+  EXPECT_EQ(list.Count(), 0);
+  // Every id's written name resolves back to the id.
+  for (auto i = std::size_t(TSvgAttr::Fill); i < std::size_t(TSvgAttr::Count_); ++i)
+    EXPECT_EQ(SvgAttrId(SvgAttrName(TSvgAttr(i))), TSvgAttr(i)) << SvgAttrName(TSvgAttr(i));
+  EXPECT_EQ(SvgAttrId(""), TSvgAttr::Other);
+  EXPECT_EQ(SvgAttrName(TSvgAttr::Other), "");
 }
 
 TEST(SvgReader, CommentEndsAtFirstGreaterThan) {

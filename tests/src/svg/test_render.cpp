@@ -64,13 +64,40 @@ TEST(SvgRender, ViewportFitsAndCentres) {
 }
 
 TEST(SvgRender, TargetIsResizedAndCleared) {
-  TBitmap32 bmp(3, 3);
-  bmp.Clear(clWhite32);
-  TKxSvgDocument doc("<svg viewBox='0 0 10 10'><rect width='5' height='10'/></svg>");
-  ASSERT_TRUE(doc.RenderAt(&bmp, 10, 10, 0, 0, false, 1));
-  EXPECT_EQ(bmp.Width(), 10);
-  EXPECT_EQ(AlphaComponent(bmp.Pixel(7, 5)), 0);
-  EXPECT_EQ(bmp.Pixel(2, 5), clBlack32);
+  // Whatever the target held before (nothing, pixels at another size or at this size, pixels it
+  // was emptied of), a render leaves only the document's pixels.
+  struct TCase {
+    const char* Name;
+    int W, H;      // target size before the render
+    bool Emptied;  // filled, then resized to nothing
+  };
+  const TCase cases[] = {
+      {"fresh", 0, 0, false}, {"smaller", 3, 3, false}, {"same size", 10, 10, false}, {"emptied", 10, 10, true}};
+  const std::string text = "<svg viewBox='0 0 10 10'><rect width='5' height='10'/></svg>";
+  TKxSvgDocument doc(text);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap32 bmp;
+    if (c.W > 0) {
+      bmp.SetSize(c.W, c.H);
+      bmp.Clear(clWhite32);
+    }
+    if (c.Emptied) bmp.SetSize(0, 0);
+    ASSERT_TRUE(doc.RenderAt(&bmp, 10, 10, 0, 0, false, 1));
+    EXPECT_EQ(bmp.Width(), 10);
+    EXPECT_EQ(bmp.Height(), 10);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) ASSERT_EQ(bmp.Pixel(x, y), x < 5 ? clBlack32 : 0u) << x << "," << y;
+    TBitmap32 once;
+    if (c.W > 0) {
+      once.SetSize(c.W, c.H);
+      once.Clear(clWhite32);
+    }
+    if (c.Emptied) once.SetSize(0, 0);
+    ASSERT_TRUE(RenderSvgToBitmap32(text, &once, 10, 10, 0, false, 1));
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) ASSERT_EQ(once.Pixel(x, y), bmp.Pixel(x, y)) << x << "," << y;
+  }
 }
 
 TEST(SvgRender, RefusesBadTargets) {
@@ -389,5 +416,54 @@ TEST(SvgRender, RendersInTurnMatchTheirFirstRender) {
       for (int x = 0; x < 64; ++x) changed += again.Pixel(x, y) != first[i].Pixel(x, y);
     EXPECT_EQ(changed, 0);
     EXPECT_GT(Covered(again), 100);
+  }
+}
+
+TEST(SvgRender, KeptOutlinesDrawAsAFirstRenderDoes) {
+  // Outlines are kept per element between renders of a document and replayed while the matrix,
+  // raster size and stroke settings stay; colours, opacities and override may change in between,
+  // and a render where nothing showed must still leave outlines that draw right later.
+  const std::string text =
+      "<svg viewBox='0 0 40 40'>"
+      "<rect x='2' y='3' width='20' height='14' rx='3' fill='#208040' stroke='#000' stroke-width='2' "
+      "stroke-dasharray='3 1'/>"
+      "<path d='M5 30 L5 30 M10 30 H30' stroke='#c00' stroke-width='3' stroke-linecap='round' fill='none'/>"
+      "<circle cx='30' cy='12' r='6' fill='#00f' fill-opacity='0.5' stroke='#ff0' "
+      "stroke-dasharray='0.0001 0.0001'/>"
+      "<g transform='translate(2 2)'><polyline points='1 36 8 33 14 38' fill='none' stroke='#808'>"
+      "<animateTransform attributeName='transform' type='translate' values='0 0;6 0' dur='2s'/></polyline></g>"
+      "<ellipse cx='20' cy='20' rx='8' ry='3' fill='#f80'><set attributeName='fill' to='none' begin='1s'/>"
+      "</ellipse></svg>";
+  struct TCase {
+    int Size;
+    double Time;
+    bool UseOverride;
+    TColor32 Override;
+    float Opacity;
+  };
+  const TCase cases[] = {
+      {40, 0, false, 0, 0.0f},  // nothing shows
+      {40, 0, false, 0, 1.0f},          {40, 0, true, 0x00FFFFFFu, 1.0f},  // nor with a clear override {40, 0, true, 0xFF336699u, 0.5f},
+      {64, 0.5, false, 0, 1.0f},        {40, 1.5, false, 0, 1.0f},        {40, 0, false, 0, 1.0f},
+      {64, 0.5, false, 0, 1.0f},        {64, 1.5, true, 0xC0102030u, 1.0f},
+  };
+  TKxSvgDocument doc(text);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Size << " px at " << c.Time << " s, opacity " << c.Opacity);
+    TBitmap32 kept;
+    ASSERT_TRUE(doc.RenderAt(&kept, c.Size, c.Size, c.Time, c.Override, c.UseOverride, c.Opacity));
+    // The reference draws straight from the shapes: rendered once from the text at time 0, or by
+    // a new document otherwise.
+    TBitmap32 first;
+    if (c.Time == 0)
+      ASSERT_TRUE(RenderSvgToBitmap32(text, &first, c.Size, c.Size, c.Override, c.UseOverride, c.Opacity));
+    else
+      ASSERT_TRUE(TKxSvgDocument(text).RenderAt(&first, c.Size, c.Size, c.Time, c.Override, c.UseOverride, c.Opacity));
+    int changed = 0;
+    for (int y = 0; y < c.Size; ++y)
+      for (int x = 0; x < c.Size; ++x) changed += kept.Pixel(x, y) != first.Pixel(x, y);
+    EXPECT_EQ(changed, 0);
+    const bool shows = c.Opacity > 0 && !(c.UseOverride && AlphaComponent(c.Override) == 0);
+    EXPECT_EQ(Covered(kept) > 0, shows);
   }
 }

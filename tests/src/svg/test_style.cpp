@@ -1,7 +1,7 @@
 // Style sheets: parsing, selector matching and the cascade into element attributes.
 #include <gtest/gtest.h>
 
-#include "uKxSvgRender.h"
+#include "uKxSvgRender_Internal.h"
 
 namespace {
 
