@@ -2,10 +2,8 @@
 // only the picture behind it; its own look returns once, 10 ms after the last size change.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
-
 #include "controls_probe.h"
+#include "plainform_fixture.h"
 #include "uKxSkinButton.h"
 #include "uKxSkinCheckBox.h"
 #include "uKxSkinColorButton.h"
@@ -16,35 +14,14 @@
 #include "uKxSkinPanel.h"
 #include "uKxSkinRadioBox.h"
 #include "uKxSkinSwitchButton.h"
-#include "vcl/Forms.h"
-#include "win/Desktop.h"
-#include "win/Windows.h"
 
 namespace {
 
 constexpr TColor kFormColor = 0xE0D0C0;
 
-class DelayedRefreshTest : public ::testing::Test {
+class DelayedRefreshTest : public PlainFormTest {
  protected:
-  void SetUp() override {
-    kxwin::ResetWindowSystem();
-    Form = new TForm(nullptr);
-    Form->SetBorderStyle(bsNone);
-    Form->SetColor(kFormColor);
-    Form->SetBounds(100, 100, 400, 300);
-    Form->Show();
-    kxwin::PumpMessages();
-  }
-  void TearDown() override {
-    delete Form;
-    kxwin::PumpMessages();
-    kxwin::ResetWindowSystem();
-  }
-  static const TBitmap32& Painted(TKxSkinCustomControl* C) {
-    C->Invalidate();
-    kxwin::PumpMessages();
-    return *C->BackgroundPicture();
-  }
+  DelayedRefreshTest() : PlainFormTest(kFormColor) {}
   // Pixels of B that differ from the form colour behind the control.
   static int Drawn(const TBitmap32& B) {
     int n = 0;
@@ -52,62 +29,45 @@ class DelayedRefreshTest : public ::testing::Test {
       for (int x = 0; x < B.Width(); ++x) n += B.Pixel(x, y) != Color32(kFormColor);
     return n;
   }
-  TForm* Form = nullptr;
 };
 
+// A control of class T with a caption, on the form (the caption shows on the controls that draw one).
 template <class T>
-TKxSkinCustomControl* Make(TForm* F) {
-  return new T(F);
+TKxSkinCustomControl* Create(TForm* F) {
+  auto* c = new T(F);
+  c->SetCaption("Text");
+  return c;
+}
+
+TKxSkinCustomControl* CreateGroup(TForm* F) {
+  auto* c = new TKxSkinGroupControls(F);
+  c->Items()->SetCommaText("One,Two");
+  return c;
 }
 
 struct Kind {
   const char* Name;
-  std::function<TKxSkinCustomControl*(TForm*)> Create;
+  TKxSkinCustomControl* (*New)(TForm*);
 };
 
 }  // namespace
 
 TEST_F(DelayedRefreshTest, EveryControlDrawsOnlyItsBackgroundWhileBeingResized) {
   const Kind kinds[] = {
-      {"check box",
-       [](TForm* F) {
-         auto* c = new TKxSkinCheckBox(F);
-         c->SetCaption("Check");
-         return c;
-       }},
-      {"radio box",
-       [](TForm* F) {
-         auto* c = new TKxSkinRadioBox(F);
-         c->SetCaption("Radio");
-         return c;
-       }},
-      {"group controls",
-       [](TForm* F) {
-         auto* c = new TKxSkinGroupControls(F);
-         c->Items()->SetCommaText("One,Two");
-         return c;
-       }},
-      {"panel", Make<TKxSkinPanel>},
-      {"label",
-       [](TForm* F) {
-         auto* c = new TKxSkinLabel(F);
-         c->SetCaption("Label");
-         return c;
-       }},
-      {"expand box", Make<TKxSkinExpandBox>},
-      {"button",
-       [](TForm* F) {
-         auto* c = new TKxSkinButton(F);
-         c->SetCaption("OK");
-         return c;
-       }},
-      {"colour button", Make<TKxSkinColorButton>},
-      {"corner button", Make<TKxSkinCornerButton>},
-      {"switch button", Make<TKxSkinSwitchButton>},
+      {"check box", Create<TKxSkinCheckBox>},
+      {"radio box", Create<TKxSkinRadioBox>},
+      {"group controls", CreateGroup},
+      {"panel", Create<TKxSkinPanel>},
+      {"label", Create<TKxSkinLabel>},
+      {"expand box", Create<TKxSkinExpandBox>},
+      {"button", Create<TKxSkinButton>},
+      {"colour button", Create<TKxSkinColorButton>},
+      {"corner button", Create<TKxSkinCornerButton>},
+      {"switch button", Create<TKxSkinSwitchButton>},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.Name);
-    TKxSkinCustomControl* c = k.Create(Form);
+    TKxSkinCustomControl* c = k.New(Form);
     c->SetParent(Form);
     c->SetBounds(10, 10, 120, 40);
     kxwin::PumpMessages();
