@@ -7,6 +7,7 @@
 #include "uKxCustomButton.h"
 #include "uKxSkinButton.h"
 #include "uKxSkinCtrls.h"
+#include "uKxSkinExpandBox.h"
 #include "uKxSkinGroupControls.h"
 #include "uKxSkinSwitchButton.h"
 
@@ -30,6 +31,9 @@ struct KxTestProbe {
   static TTimer* Timer(const TKxSkinAnimateButton& B) { return B.FTimer; }
   static bool MouseIn(const TKxURLButton& B) { return B.FMouseIn; }
   static bool MouseDown(const TKxSkinSwitchButton& B) { return B.FMouseDown; }
+
+  // Panels.
+  static int ExpandedHeight(const TKxSkinExpandBox& B) { return B.FExpandedHeight; }
 
   // Group controls.
   static int HotItemIndex(const TKxSkinCustomGroupControls& G) { return G.FHotItemIndex; }
