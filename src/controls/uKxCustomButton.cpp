@@ -129,10 +129,7 @@ TKxSkinCustomButton::~TKxSkinCustomButton() {
 
 // ----- property setters -----------------------------------------------------------------------
 void TKxSkinCustomButton::SetDown(bool Value) {
-  if (FDown == Value) return;
-  FDown = Value;
-  if (Value) TurnSiblingsOff();
-  Invalidate();
+  if (SetAndInvalidate(FDown, Value) && Value) TurnSiblingsOff();
 }
 
 void TKxSkinCustomButton::TurnSiblingsOff() {
@@ -170,11 +167,7 @@ void TKxSkinCustomButton::SetGroupIndex(int Value) {
 
 void TKxSkinCustomButton::SetDropdownMenuOffset(TKxBtnItemOffset* Value) { FDropdownMenuOffset->Assign(Value); }
 
-void TKxSkinCustomButton::SetShowFocusFrame(bool Value) {
-  if (FShowFocusFrame == Value) return;
-  FShowFocusFrame = Value;
-  Invalidate();
-}
+void TKxSkinCustomButton::SetShowFocusFrame(bool Value) { SetAndInvalidate(FShowFocusFrame, Value); }
 
 void TKxSkinCustomButton::SetCaptionVisible(bool Value) {
   FCaptionVisible = Value;
@@ -183,11 +176,7 @@ void TKxSkinCustomButton::SetCaptionVisible(bool Value) {
 
 void TKxSkinCustomButton::SetPictures(TPngPictures* Value) { FPictures->Assign(Value); }
 
-void TKxSkinCustomButton::SetLayerMode(bool Value) {
-  if (FLayerMode == Value) return;
-  FLayerMode = Value;
-  Invalidate();
-}
+void TKxSkinCustomButton::SetLayerMode(bool Value) { SetAndInvalidate(FLayerMode, Value); }
 
 void TKxSkinCustomButton::SetLayers(TPngPictures* Value) { FLayers->Assign(Value); }
 
@@ -207,11 +196,7 @@ void TKxSkinCustomButton::SetCaptionOffset(TKxBtnItemOffset* Value) {
   Invalidate();
 }
 
-void TKxSkinCustomButton::SetStreach(bool Value) {
-  if (FStreach == Value) return;
-  FStreach = Value;
-  Invalidate();
-}
+void TKxSkinCustomButton::SetStreach(bool Value) { SetAndInvalidate(FStreach, Value); }
 
 void TKxSkinCustomButton::PictureChangedHandler(TObject*) {
   FPictureChanged = true;
@@ -252,8 +237,7 @@ void TKxSkinCustomButton::UpdateDropdownMenuRect() {
 
 // ----- painting -------------------------------------------------------------------------------
 void TKxSkinCustomButton::DrawBody(TBitmap32* Buffer) {
-  // During a delayed refresh only the background is drawn.
-  if (!Buffer || FStopDrawBody) return;
+  if (!Buffer) return;
   Buffer->BeginUpdate();
   TRect R{0, 0, Width(), Height()};
   TRect C = R;
@@ -301,7 +285,7 @@ void TKxSkinCustomButton::DrawBody(TBitmap32* Buffer) {
     canvas.TextRect(C, text, flags);
   }
 
-  if (ComponentState().Contains(csDesigning)) Buffer->FrameRectTS(0, 0, Width(), Height(), KxDesignFrameColor);
+  DrawDesignFrame(Buffer);
 
   DrawFocusFrame(Buffer);
   if (OnCustomPaint) OnCustomPaint(this, Buffer);
@@ -338,6 +322,10 @@ void TKxSkinCustomButton::DrawDropdownMenu(TBitmap32* Bitmap) {
 }
 
 void TKxSkinCustomButton::DrawFocusFrame(TBitmap32*) {}
+
+void TKxSkinCustomButton::DrawDesignFrame(TBitmap32* Bitmap) {
+  if (IsDesigning()) Bitmap->FrameRectTS(0, 0, Width(), Height(), KxDesignFrameColor);
+}
 
 void TKxSkinCustomButton::ScaleControlsForDpi(int NewPPI) {
   TKxSkinCustomControl::ScaleControlsForDpi(NewPPI);
@@ -468,6 +456,9 @@ void TKxSkinCustomButton::WndProc(TMessage& M) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       if (FIgnoreMouse) break;
+      // A fast second press arrives as a double click. On a drop-down button it is no press: it
+      // neither opens the menu again nor holds the button down behind a menu that just closed.
+      if (M.Msg == WM_LBUTTONDBLCLK && FDropdownMenu) break;
       TPoint pt{GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)};
       if (FDropdownMenu && FMouseInDropdownMenuRect) {
         PopupDropdownMenu();

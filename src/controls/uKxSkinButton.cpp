@@ -10,7 +10,6 @@
 
 namespace {
 constexpr TColor kDisabledCaption = 0xB2B2B2;
-constexpr TColor32 kDesignFrame = 0xB017B4BBu;
 
 // Caption of a push button: centred on one line, or word-wrapped with its first line's top at
 // ((height - one line) div 2) when WordWrap.
@@ -92,7 +91,7 @@ void TKxSkinButton::DrawBody(TBitmap32* Buffer) {
     DrawButtonCaption(*Buffer, C, Caption(), HotLook() ? HotFont() : Font(), WordWrap(),
                       Enabled() ? clDefault : kDisabledCaption);
   }
-  if (IsDesigning()) Buffer->FrameRectTS(0, 0, Width(), Height(), kDesignFrame);
+  DrawDesignFrame(Buffer);
   DrawFocusFrame(Buffer);
   if (OnCustomPaint) OnCustomPaint(this, Buffer);
   Buffer->EndUpdate();
@@ -136,11 +135,7 @@ TKxSkinToolButton::TKxSkinToolButton(TComponent* AOwner)
 
 TKxSkinToolButton::~TKxSkinToolButton() { FLight->OnChanged = nullptr; }
 
-void TKxSkinToolButton::SetImage(const TKxResID& Value) {
-  if (FImage == Value) return;
-  FImage = Value;
-  Invalidate();
-}
+void TKxSkinToolButton::SetImage(const TKxResID& Value) { SetAndInvalidate(FImage, Value); }
 
 void TKxSkinToolButton::DrawBody(TBitmap32* Buffer) {
   if (!Buffer || Buffer->Empty()) return;
@@ -186,7 +181,7 @@ void TKxSkinToolButton::DrawBody(TBitmap32* Buffer) {
     else
       KxBufferTextOut(*Buffer, font, T.Left, T.Top, text);
   }
-  if (IsDesigning()) Buffer->FrameRectTS(0, 0, Width(), Height(), kDesignFrame);
+  DrawDesignFrame(Buffer);
   if (OnCustomPaint) OnCustomPaint(this, Buffer);
   Buffer->EndUpdate();
 }
@@ -333,7 +328,7 @@ void TKxSkinAnimateButton::DrawBody(TBitmap32* Buffer) {
   }
   if (CaptionVisible())
     KxBufferTextOut(*Buffer, Font(), CaptionOffset()->X(), CaptionOffset()->Y(), Caption());
-  if (IsDesigning()) Buffer->FrameRectTS(0, 0, Width(), Height(), kDesignFrame);
+  DrawDesignFrame(Buffer);
   if (OnCustomPaint) OnCustomPaint(this, Buffer);
   Buffer->EndUpdate();
 }

@@ -10,7 +10,6 @@
 namespace {
 constexpr TColor kDisabledFill = 13882323;     // $D3D3D3
 constexpr TColor kDisabledCaption = 9211020;   // $8C8C8C
-constexpr TColor32 kDesignFrame = 0xB017B4BBu;
 }  // namespace
 
 
@@ -30,51 +29,37 @@ TClass TKxSkinCustomColorButton::StaticClass() {
 TClass TKxSkinColorButton::StaticClass() {
   using T = TKxSkinColorButton;
   static const TClass c =
-      TClassBuilder<T>("TKxSkinColorButton", TKxSkinCustomColorButton::StaticClass())
-          .Component()
-          .Int("Alpha", &T::Alpha, &T::SetAlpha, 255, 0, 255)
-          .Bool("CaptionVisible", &T::CaptionVisible, &T::SetCaptionVisible, true)
-          .Object("CaptionOffset", &TKxBtnItemOffset::StaticClass, &T::CaptionOffset)
-          .Reference("DropdownMenu", &TPopupMenu::StaticClass, &T::DropdownMenu, &T::SetDropdownMenu)
-          .Object("ImageOffset", &TKxBtnItemOffset::StaticClass, &T::ImageOffset)
-          .Str("Image", &T::Image, &T::SetImage, "")
-          .Str("HotImage", &T::HotImage, &T::SetHotImage, "")
-          .Color("NormalColor", &T::NormalColor, &T::SetNormalColor, 3691775)
-          .Color("PressedColor", &T::PressedColor, &T::SetPressedColor, 14326102)
-          .Color("HotColor", &T::HotColor, &T::SetHotColor, 4408288)
-          .Color("BorderColor", &T::BorderColor, &T::SetBorderColor, 14666683)
-          .Set("BorderSides", &TSideInfo, &T::BorderSides, &T::SetBorderSides, 0)
-          .Bool("RoundFrame", &T::RoundFrame, &T::SetRoundFrame, false)
-          .Int("RoundSize", &T::RoundSize, &T::SetRoundSize, 3)
-          .Bool("SmoothRound", &T::SmoothRound, &T::SetSmoothRound, true)
+      PublishColorButton(TClassBuilder<T>("TKxSkinColorButton", TKxSkinCustomColorButton::StaticClass()).Component(),
+                         KxColorButtonLook)
           .Build();
   return c;
 }
 
-TKxSkinCustomColorButton::TKxSkinCustomColorButton(TComponent* AOwner) : TKxSkinCustomButton(AOwner) {
+TKxSkinCustomColorButton::TKxSkinCustomColorButton(TComponent* AOwner, const TKxColorButtonLook& Look)
+    : TKxSkinCustomButton(AOwner),
+      FHotColor(Look.HotColor),
+      FNormalColor(Look.NormalColor),
+      FRoundFrame(Look.RoundFrame),
+      FRoundSize(Look.RoundSize),
+      FBorderColor(Look.BorderColor),
+      FBorderSides(Look.BorderSides),
+      FPressedColor(Look.PressedColor) {
   SetBounds(Left(), Top(), 80, 30);
   SetCaptionVisible(true);
-  Font()->SetColor(clWhite);
-  HotFont()->SetColor(Font()->Color());
+  Font()->SetColor(Look.FontColor);
+  HotFont()->SetColor(Look.HotFontColor);
 }
 
-#define KX_SET_AND_INVALIDATE(Field, Value) \
-  do {                                      \
-    if ((Field) == (Value)) return;         \
-    (Field) = (Value);                      \
-    Invalidate();                           \
-  } while (0)
-
-void TKxSkinCustomColorButton::SetImage(const TKxResID& Value) { KX_SET_AND_INVALIDATE(FImage, Value); }
-void TKxSkinCustomColorButton::SetHotImage(const TKxResID& Value) { KX_SET_AND_INVALIDATE(FHotImage, Value); }
-void TKxSkinCustomColorButton::SetHotColor(TColor Value) { KX_SET_AND_INVALIDATE(FHotColor, Value); }
-void TKxSkinCustomColorButton::SetNormalColor(TColor Value) { KX_SET_AND_INVALIDATE(FNormalColor, Value); }
-void TKxSkinCustomColorButton::SetPressedColor(TColor Value) { KX_SET_AND_INVALIDATE(FPressedColor, Value); }
-void TKxSkinCustomColorButton::SetAlpha(int Value) { KX_SET_AND_INVALIDATE(FAlpha, std::clamp(Value, 0, 255)); }
-void TKxSkinCustomColorButton::SetRoundFrame(bool Value) { KX_SET_AND_INVALIDATE(FRoundFrame, Value); }
-void TKxSkinCustomColorButton::SetRoundSize(int Value) { KX_SET_AND_INVALIDATE(FRoundSize, Value); }
-void TKxSkinCustomColorButton::SetBorderSides(TSides Value) { KX_SET_AND_INVALIDATE(FBorderSides, Value); }
-void TKxSkinCustomColorButton::SetSmoothRound(bool Value) { KX_SET_AND_INVALIDATE(FSmoothRound, Value); }
+void TKxSkinCustomColorButton::SetImage(const TKxResID& Value) { SetAndInvalidate(FImage, Value); }
+void TKxSkinCustomColorButton::SetHotImage(const TKxResID& Value) { SetAndInvalidate(FHotImage, Value); }
+void TKxSkinCustomColorButton::SetHotColor(TColor Value) { SetAndInvalidate(FHotColor, Value); }
+void TKxSkinCustomColorButton::SetNormalColor(TColor Value) { SetAndInvalidate(FNormalColor, Value); }
+void TKxSkinCustomColorButton::SetPressedColor(TColor Value) { SetAndInvalidate(FPressedColor, Value); }
+void TKxSkinCustomColorButton::SetAlpha(int Value) { SetAndInvalidate(FAlpha, std::clamp(Value, 0, 255)); }
+void TKxSkinCustomColorButton::SetRoundFrame(bool Value) { SetAndInvalidate(FRoundFrame, Value); }
+void TKxSkinCustomColorButton::SetRoundSize(int Value) { SetAndInvalidate(FRoundSize, Value); }
+void TKxSkinCustomColorButton::SetBorderSides(TSides Value) { SetAndInvalidate(FBorderSides, Value); }
+void TKxSkinCustomColorButton::SetSmoothRound(bool Value) { SetAndInvalidate(FSmoothRound, Value); }
 
 TColor32 TKxSkinCustomColorButton::StateFill() const {
   const TColor c = KxColorButtonFill(Enabled(), HotLook(), PressedLook(), FNormalColor, FHotColor, FPressedColor);
@@ -98,7 +83,15 @@ void TKxSkinCustomColorButton::DrawBody(TBitmap32* Buffer) {
       if (FBorderSides.Contains(sdBottom)) Buffer->LineS(0, H - 1, W, H - 1, bc, true);
     }
   }
-  TRect C{0, 0, W, H};
+  DrawIconAndCaption(Buffer, true);
+  DrawDesignFrame(Buffer);
+  DrawFocusFrame(Buffer);
+  if (OnCustomPaint) OnCustomPaint(this, Buffer);
+  Buffer->EndUpdate();
+}
+
+void TKxSkinCustomColorButton::DrawIconAndCaption(TBitmap32* Buffer, bool WithArrow) {
+  TRect C{0, 0, Width(), Height()};
   C.Left += GetDPIScaledPixels(this, CaptionOffset()->X());
   C.Top += GetDPIScaledPixels(this, CaptionOffset()->Y());
   TPoint I{GetDPIScaledPixels(this, ImageOffset()->X()), GetDPIScaledPixels(this, ImageOffset()->Y())};
@@ -107,14 +100,6 @@ void TKxSkinCustomColorButton::DrawBody(TBitmap32* Buffer) {
     I.X += PressedOffset();
     I.Y += PressedOffset();
   }
-  DrawIconAndCaption(Buffer, C, I, true);
-  if (IsDesigning()) Buffer->FrameRectTS(0, 0, W, H, kDesignFrame);
-  DrawFocusFrame(Buffer);
-  if (OnCustomPaint) OnCustomPaint(this, Buffer);
-  Buffer->EndUpdate();
-}
-
-void TKxSkinCustomColorButton::DrawIconAndCaption(TBitmap32* Buffer, TRect C, TPoint I, bool WithArrow) {
   const bool lit = HotLook() || PressedLook();
   const TKxResID& icon = lit && !FHotImage.empty() ? FHotImage : FImage;
   if (!icon.empty())

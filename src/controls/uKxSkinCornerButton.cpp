@@ -4,11 +4,6 @@
 #include "uKxComm.h"
 #include "vcl/TypInfo.h"
 
-namespace {
-constexpr TColor32 kDesignFrame = 0xB017B4BBu;
-}  // namespace
-
-
 TClass TKxSkinCustomCornerButton::StaticClass() {
   using T = TKxSkinCustomCornerButton;
   static const TClass c =
@@ -19,53 +14,23 @@ TClass TKxSkinCustomCornerButton::StaticClass() {
 TClass TKxSkinCornerButton::StaticClass() {
   using T = TKxSkinCornerButton;
   static const TClass c =
-      TClassBuilder<T>("TKxSkinCornerButton", TKxSkinCustomCornerButton::StaticClass())
-          .Component()
-          .Int("BorderWidth", &T::BorderWidth, &T::SetBorderWidth, 1)
-          .Set("Corners", &TKxCornerInfo, &T::Corners, &T::SetCorners, 0xF)
-          .Int("Alpha", &T::Alpha, &T::SetAlpha, 255, 0, 255)
-          .Bool("CaptionVisible", &T::CaptionVisible, &T::SetCaptionVisible, true)
-          .Object("CaptionOffset", &TKxBtnItemOffset::StaticClass, &T::CaptionOffset)
-          .Object("ImageOffset", &TKxBtnItemOffset::StaticClass, &T::ImageOffset)
-          .Str("Image", &T::Image, &T::SetImage, "")
-          .Str("HotImage", &T::HotImage, &T::SetHotImage, "")
-          .Color("NormalColor", &T::NormalColor, &T::SetNormalColor, clWhite)
-          .Color("PressedColor", &T::PressedColor, &T::SetPressedColor, 16742922)
-          .Color("HotColor", &T::HotColor, &T::SetHotColor, 13603668)
-          .Color("BorderColor", &T::BorderColor, &T::SetBorderColor, 16742922)
-          .Set("BorderSides", &TSideInfo, &T::BorderSides, &T::SetBorderSides, 0xF)
-          .Bool("RoundFrame", &T::RoundFrame, &T::SetRoundFrame, true)
-          .Int("RoundSize", &T::RoundSize, &T::SetRoundSize, 10)
-          .Bool("SmoothRound", &T::SmoothRound, &T::SetSmoothRound, true)
+      PublishColorButton(TClassBuilder<T>("TKxSkinCornerButton", TKxSkinCustomCornerButton::StaticClass())
+                             .Component()
+                             .Int("BorderWidth", &T::BorderWidth, &T::SetBorderWidth, 1)
+                             .Set("Corners", &TKxCornerInfo, &T::Corners, &T::SetCorners, 0xF),
+                         KxCornerButtonLook)
           .Build();
   return c;
 }
 
-TKxSkinCustomCornerButton::TKxSkinCustomCornerButton(TComponent* AOwner) : TKxSkinCustomColorButton(AOwner) {
-  SetBorderSides(TSides{sdLeft, sdTop, sdRight, sdBottom});
-  SetNormalColor(clWhite);
-  SetHotColor(13603668);
-  SetPressedColor(16742922);
-  SetBorderColor(16742922);
-  Font()->SetColor(16742922);
-  HotFont()->SetColor(clWhite);
-  SetRoundSize(10);
+TKxSkinCustomCornerButton::TKxSkinCustomCornerButton(TComponent* AOwner)
+    : TKxSkinCustomColorButton(AOwner, KxCornerButtonLook) {
   SetPressedOffset(0);
-  SetSmoothRound(true);
-  SetRoundFrame(true);
 }
 
-void TKxSkinCustomCornerButton::SetCorners(TKxCorners Value) {
-  if (FCorners == Value) return;
-  FCorners = Value;
-  Invalidate();
-}
+void TKxSkinCustomCornerButton::SetCorners(TKxCorners Value) { SetAndInvalidate(FCorners, Value); }
 
-void TKxSkinCustomCornerButton::SetBorderWidth(int Value) {
-  if (FBorderWidth == Value) return;
-  FBorderWidth = Value;
-  Invalidate();
-}
+void TKxSkinCustomCornerButton::SetBorderWidth(int Value) { SetAndInvalidate(FBorderWidth, Value); }
 
 void TKxSkinCustomCornerButton::DrawBody(TBitmap32* Buffer) {
   if (!Buffer || Buffer->Empty()) return;
@@ -160,16 +125,7 @@ void TKxSkinCustomCornerButton::DrawBody(TBitmap32* Buffer) {
   for (int g = 0; g < bw; ++g) Buffer->LineS(bl ? r : 0, H - g - 1, W - (br ? r : 0), H - g - 1, B ? bc : fill, true);
 
   // 5. Icon and caption, moved by the pressed offset.
-  TRect C{0, 0, W, H};
-  C.Left += GetDPIScaledPixels(this, CaptionOffset()->X());
-  C.Top += GetDPIScaledPixels(this, CaptionOffset()->Y());
-  TPoint I{GetDPIScaledPixels(this, ImageOffset()->X()), GetDPIScaledPixels(this, ImageOffset()->Y())};
-  if (PressedLook()) {
-    OffsetRect(C, PressedOffset(), PressedOffset());
-    I.X += PressedOffset();
-    I.Y += PressedOffset();
-  }
-  DrawIconAndCaption(Buffer, C, I, false);
-  if (IsDesigning()) Buffer->FrameRectTS(0, 0, W, H, kDesignFrame);
+  DrawIconAndCaption(Buffer, false);
+  DrawDesignFrame(Buffer);
   Buffer->EndUpdate();
 }

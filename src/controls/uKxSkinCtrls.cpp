@@ -31,6 +31,9 @@ void KxDrawParentBackground(TControl* Control, TBitmap32* Bmp, const TRect& R) {
   DrawParentImage(Control, Bmp, R);
 }
 
+const TEnumInfo TBiDiModeInfo{"TBiDiMode",
+                              {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}};
+
 // ---------------------------------------------------------------------------------------------
 // TKxSkinCustomControl
 // ---------------------------------------------------------------------------------------------
@@ -120,8 +123,10 @@ void TKxSkinCustomControl::DoPaintBuffer() {
     }
   }
   DoOnBackgroundChanged(buf);
-  ++FDrawBodyCount;
-  DrawBody(buf);
+  if (!FStopDrawBody) {
+    ++FDrawBodyCount;
+    DrawBody(buf);
+  }
   buf->EndUpdate();
   // A control that sticks out of its parent repaints on every paint: its captured background
   // would otherwise go stale.

@@ -49,34 +49,18 @@ void TKxSkinExpandBox::SetTitleHeight(int Value) {
 }
 
 void TKxSkinExpandBox::SetTitle(const std::string& Value) {
-  if (FTitle == Value) return;
-  FTitle = Value;
-  DoChanged();
+  if (SetAndInvalidate(FTitle, Value) && OnChanged) OnChanged(this);
 }
 
 void TKxSkinExpandBox::SetTitleColor(TColor Value) {
-  if (FTitleColor == Value) return;
-  FTitleColor = Value;
-  DoChanged();
+  if (SetAndInvalidate(FTitleColor, Value) && OnChanged) OnChanged(this);
 }
 
-void TKxSkinExpandBox::SetTitleIcon(const TKxResID& Value) {
-  if (FTitleIcon == Value) return;
-  FTitleIcon = Value;
-  Invalidate();
-}
+void TKxSkinExpandBox::SetTitleIcon(const TKxResID& Value) { SetAndInvalidate(FTitleIcon, Value); }
 
-void TKxSkinExpandBox::SetExpandIcon(const TKxResID& Value) {
-  if (FExpandIcon == Value) return;
-  FExpandIcon = Value;
-  Invalidate();
-}
+void TKxSkinExpandBox::SetExpandIcon(const TKxResID& Value) { SetAndInvalidate(FExpandIcon, Value); }
 
-void TKxSkinExpandBox::SetCollapseIcon(const TKxResID& Value) {
-  if (FCollapseIcon == Value) return;
-  FCollapseIcon = Value;
-  Invalidate();
-}
+void TKxSkinExpandBox::SetCollapseIcon(const TKxResID& Value) { SetAndInvalidate(FCollapseIcon, Value); }
 
 void TKxSkinExpandBox::SetExpand(bool Value) {
   if (Value == FExpand) return;

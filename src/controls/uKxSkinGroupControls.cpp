@@ -47,6 +47,7 @@ TClass TKxSkinCustomGroupControls::StaticClass() {
           .Object("Offset", &TKxOffset::StaticClass, &T::Offset)
           .Int("VerticalSpacing", &T::VerticalSpacing, &T::SetVerticalSpacing, 3)
           .Str("Pictures", &T::Pictures, &T::SetPictures, "")
+          .Enum("BiDiMode", &TBiDiModeInfo, &T::BiDiMode, &T::SetBiDiMode, bdLeftToRight)
           .Build();
   return c;
 }
@@ -78,44 +79,17 @@ void TKxSkinCustomGroupControls::DoChanged() {
 }
 
 void TKxSkinCustomGroupControls::SetItemIndex(int Value) {
-  if (FItemIndex == Value) return;
-  FItemIndex = Value;
-  Invalidate();
-  DoChanged();
+  if (SetAndInvalidate(FItemIndex, Value)) DoChanged();
 }
 
 void TKxSkinCustomGroupControls::SetItems(TStrings* Value) { FItems->Assign(Value); }
 
-void TKxSkinCustomGroupControls::SetColumns(int Value) {
-  if (Value <= 0) Value = 1;
-  if (FColumns == Value) return;
-  FColumns = Value;
-  Invalidate();
-}
-
-void TKxSkinCustomGroupControls::SetKind(TGroupControlKind Value) {
-  if (FKind == Value) return;
-  FKind = Value;
-  Invalidate();
-}
-
-void TKxSkinCustomGroupControls::SetVerticalSpacing(int Value) {
-  if (FVerticalSpacing == Value) return;
-  FVerticalSpacing = Value;
-  Invalidate();
-}
-
-void TKxSkinCustomGroupControls::SetItemHeight(int Value) {
-  if (FItemHeight == Value) return;
-  FItemHeight = Value;
-  Invalidate();
-}
-
-void TKxSkinCustomGroupControls::SetPictures(const TKxResID& Value) {
-  if (FPictures == Value) return;
-  FPictures = Value;
-  Invalidate();
-}
+void TKxSkinCustomGroupControls::SetColumns(int Value) { SetAndInvalidate(FColumns, Value <= 0 ? 1 : Value); }
+void TKxSkinCustomGroupControls::SetKind(TGroupControlKind Value) { SetAndInvalidate(FKind, Value); }
+void TKxSkinCustomGroupControls::SetVerticalSpacing(int Value) { SetAndInvalidate(FVerticalSpacing, Value); }
+void TKxSkinCustomGroupControls::SetItemHeight(int Value) { SetAndInvalidate(FItemHeight, Value); }
+void TKxSkinCustomGroupControls::SetPictures(const TKxResID& Value) { SetAndInvalidate(FPictures, Value); }
+void TKxSkinCustomGroupControls::SetBiDiMode(TBiDiMode Value) { SetAndInvalidate(FBiDiMode, Value); }
 
 void TKxSkinCustomGroupControls::SetOffset(TKxOffset* Value) {
   if (!Value) return;
@@ -181,8 +155,8 @@ void TKxSkinCustomGroupControls::DoDrawItem(TBitmap32* Buffer, int Index, const 
     const int frame = KxGroupItemFrame(FKind, checked, hot, FKind == gckCheckBox ? hotPressed : FPressed);
     if (const TKxSkinImage* f = Frames[std::size_t(frame)].get()) {
       const int gap = FKind == gckCheckBox ? GetDPIScaledPixels(this, 3) : 3;
-      KxDrawGlyphAndCaption(item, Rect(0, 0, R.Width(), R.Height()), *f, gap, false, FItems->Get(Index), Font(),
-                            Enabled(), TKxGlow{});
+      KxDrawGlyphAndCaption(item, Rect(0, 0, R.Width(), R.Height()), *f, gap, KxIsRightToLeft(FBiDiMode),
+                            FItems->Get(Index), Font(), Enabled(), TKxGlow{});
     }
     item.SetDrawMode(dmOpaque);
     Buffer->Draw(R.Left, R.Top, item);

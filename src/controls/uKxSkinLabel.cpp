@@ -85,24 +85,15 @@ void TKxSkinCustomLabel::SetAutoSize(bool Value) {
 }
 
 void TKxSkinCustomLabel::SetAlignmentVertical(TVerticalAlignment Value) {
-  if (FAlignmentVertical == Value) return;
-  FAlignmentVertical = Value;
-  if (HandleAllocated()) RecreateWnd();
-  Invalidate();
+  if (SetAndInvalidate(FAlignmentVertical, Value) && HandleAllocated()) RecreateWnd();
 }
 
 void TKxSkinCustomLabel::SetAlignmentHorizontal(TAlignment Value) {
-  if (FAlignmentHorizontal == Value) return;
-  FAlignmentHorizontal = Value;
-  if (HandleAllocated()) RecreateWnd();
-  Invalidate();
+  if (SetAndInvalidate(FAlignmentHorizontal, Value) && HandleAllocated()) RecreateWnd();
 }
 
 void TKxSkinCustomLabel::SetEllipsisPosition(TEllipsisPosition Value) {
-  if (FEllipsisPosition == Value) return;
-  FEllipsisPosition = Value;
-  FAutoSize = false;
-  Invalidate();
+  if (SetAndInvalidate(FEllipsisPosition, Value)) FAutoSize = false;
 }
 
 void TKxSkinCustomLabel::SetRoundBackground(bool Value) {

@@ -193,27 +193,20 @@ TKxSkinCustomPanel::TKxSkinCustomPanel(TComponent* AOwner) : TKxSkinCustomContro
 
 TKxSkinCustomPanel::~TKxSkinCustomPanel() = default;
 
-#define KX_SET_AND_INVALIDATE(Field, Value) \
-  do {                                      \
-    if ((Field) == (Value)) return;         \
-    (Field) = (Value);                      \
-    Invalidate();                           \
-  } while (0)
-
-void TKxSkinCustomPanel::SetBorderSides(TSides Value) { KX_SET_AND_INVALIDATE(FBorderSides, Value); }
-void TKxSkinCustomPanel::SetAlpha(int Value) { KX_SET_AND_INVALIDATE(FAlpha, std::clamp(Value, 0, 255)); }
-void TKxSkinCustomPanel::SetBorderColor(TColor Value) { KX_SET_AND_INVALIDATE(FBorderColor, Value); }
-void TKxSkinCustomPanel::SetDoubleBorder(bool Value) { KX_SET_AND_INVALIDATE(FDoubleBorder, Value); }
-void TKxSkinCustomPanel::SetBackgroundImage(const TKxResID& Value) { KX_SET_AND_INVALIDATE(FBackgroundImage, Value); }
-void TKxSkinCustomPanel::SetBorderAlpha(int Value) { KX_SET_AND_INVALIDATE(FBorderAlpha, std::clamp(Value, 0, 255)); }
-void TKxSkinCustomPanel::SetBackgroundFillType(TKxPngFillType Value) { KX_SET_AND_INVALIDATE(FBackgroundFillType, Value); }
-void TKxSkinCustomPanel::SetCaptionVisible(bool Value) { KX_SET_AND_INVALIDATE(FCaptionVisible, Value); }
-void TKxSkinCustomPanel::SetGradientSize(int Value) { KX_SET_AND_INVALIDATE(FGradientSize, Value); }
-void TKxSkinCustomPanel::SetGradientStartColor(TColor Value) { KX_SET_AND_INVALIDATE(FGradientStartColor, Value); }
-void TKxSkinCustomPanel::SetGradientAlign(TGradientAlign Value) { KX_SET_AND_INVALIDATE(FGradientAlign, Value); }
-void TKxSkinCustomPanel::SetGradientEndColor(TColor Value) { KX_SET_AND_INVALIDATE(FGradientEndColor, Value); }
+void TKxSkinCustomPanel::SetBorderSides(TSides Value) { SetAndInvalidate(FBorderSides, Value); }
+void TKxSkinCustomPanel::SetAlpha(int Value) { SetAndInvalidate(FAlpha, std::clamp(Value, 0, 255)); }
+void TKxSkinCustomPanel::SetBorderColor(TColor Value) { SetAndInvalidate(FBorderColor, Value); }
+void TKxSkinCustomPanel::SetDoubleBorder(bool Value) { SetAndInvalidate(FDoubleBorder, Value); }
+void TKxSkinCustomPanel::SetBackgroundImage(const TKxResID& Value) { SetAndInvalidate(FBackgroundImage, Value); }
+void TKxSkinCustomPanel::SetBorderAlpha(int Value) { SetAndInvalidate(FBorderAlpha, std::clamp(Value, 0, 255)); }
+void TKxSkinCustomPanel::SetBackgroundFillType(TKxPngFillType Value) { SetAndInvalidate(FBackgroundFillType, Value); }
+void TKxSkinCustomPanel::SetCaptionVisible(bool Value) { SetAndInvalidate(FCaptionVisible, Value); }
+void TKxSkinCustomPanel::SetGradientSize(int Value) { SetAndInvalidate(FGradientSize, Value); }
+void TKxSkinCustomPanel::SetGradientStartColor(TColor Value) { SetAndInvalidate(FGradientStartColor, Value); }
+void TKxSkinCustomPanel::SetGradientAlign(TGradientAlign Value) { SetAndInvalidate(FGradientAlign, Value); }
+void TKxSkinCustomPanel::SetGradientEndColor(TColor Value) { SetAndInvalidate(FGradientEndColor, Value); }
 void TKxSkinCustomPanel::SetGradientDirection(TGradientDirection Value) {
-  KX_SET_AND_INVALIDATE(FGradientDirection, Value);
+  SetAndInvalidate(FGradientDirection, Value);
 }
 
 void TKxSkinCustomPanel::CMFontChanged(TMessage& Message) {
@@ -329,15 +322,15 @@ TKxSkinBorderPanel::TKxSkinBorderPanel(TComponent* AOwner) : TKxSkinPanel(AOwner
   SetBorderSides(TSides{sdLeft, sdTop, sdRight, sdBottom});
 }
 
-void TKxSkinBorderPanel::SetInControl(bool Value) { KX_SET_AND_INVALIDATE(FInControl, Value); }
-void TKxSkinBorderPanel::SetOverControl(bool Value) { KX_SET_AND_INVALIDATE(FOverControl, Value); }
+void TKxSkinBorderPanel::SetInControl(bool Value) { SetAndInvalidate(FInControl, Value); }
+void TKxSkinBorderPanel::SetOverControl(bool Value) { SetAndInvalidate(FOverControl, Value); }
 void TKxSkinBorderPanel::SetBorderEffectHot(const TKxResID& Value) {
-  KX_SET_AND_INVALIDATE(FframeBorderEffect_mouseDownDraw, Value);
+  SetAndInvalidate(FframeBorderEffect_mouseDownDraw, Value);
 }
 void TKxSkinBorderPanel::SetBorderEffectNormal(const TKxResID& Value) {
-  KX_SET_AND_INVALIDATE(FframeBorderEffect_normalDraw, Value);
+  SetAndInvalidate(FframeBorderEffect_normalDraw, Value);
 }
-void TKxSkinBorderPanel::SetActiveHotFrame(bool Value) { KX_SET_AND_INVALIDATE(FActiveHotFrame, Value); }
+void TKxSkinBorderPanel::SetActiveHotFrame(bool Value) { SetAndInvalidate(FActiveHotFrame, Value); }
 
 void TKxSkinBorderPanel::UpdateFrame(bool ViaMouse, bool InFocus) {
   if (Designing()) return;

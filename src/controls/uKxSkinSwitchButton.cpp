@@ -66,29 +66,13 @@ void TKxSkinSwitchButton::SetChecked(bool Value) {
   DoChange();
 }
 
-void TKxSkinSwitchButton::SetCaptionVisible(bool Value) {
-  if (FCaptionVisible == Value) return;
-  FCaptionVisible = Value;
-  Invalidate();
-}
+void TKxSkinSwitchButton::SetCaptionVisible(bool Value) { SetAndInvalidate(FCaptionVisible, Value); }
 
-void TKxSkinSwitchButton::SetCaptionOFF(const std::string& Value) {
-  if (FCaptionOFF == Value) return;
-  FCaptionOFF = Value;
-  Invalidate();
-}
+void TKxSkinSwitchButton::SetCaptionOFF(const std::string& Value) { SetAndInvalidate(FCaptionOFF, Value); }
 
-void TKxSkinSwitchButton::SetCaptionON(const std::string& Value) {
-  if (FCaptionON == Value) return;
-  FCaptionON = Value;
-  Invalidate();
-}
+void TKxSkinSwitchButton::SetCaptionON(const std::string& Value) { SetAndInvalidate(FCaptionON, Value); }
 
-void TKxSkinSwitchButton::SetCaptionAlign(TKxSwitchButtonCaptionAlign Value) {
-  if (FCaptionAlign == Value) return;
-  FCaptionAlign = Value;
-  Invalidate();
-}
+void TKxSkinSwitchButton::SetCaptionAlign(TKxSwitchButtonCaptionAlign Value) { SetAndInvalidate(FCaptionAlign, Value); }
 
 void TKxSkinSwitchButton::MouseEnter() {
   TKxSkinCustomControl::MouseEnter();

@@ -98,17 +98,12 @@ class TKxSkinCustomButton : public TKxSkinCustomControl {
   void SetStreach(bool Value);
   TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
   void SetDropdownMenu(TPopupMenu* Value);
-  TPngPictures* DropdownMenuPictures() const { return FDropdownMenuPictures; }
-
-  // State, for descendants and inspection.
-  bool MouseIn() const { return FMouseIn; }
-  bool MouseDownState() const { return FMouseDown; }
-  bool Active() const { return FActive; }
+  // The client rectangle of the arrow part (empty without a menu).
   TRect DropdownMenuRect() const { return FDropdownMenuRect; }
-  bool MouseInDropdownMenuRect() const { return FMouseInDropdownMenuRect; }
-  bool PressedInDropdownMenuRect() const { return FPressedInDropdownMenuRect; }
-  bool PictureChanged() const { return FPictureChanged; }
-  std::uint64_t LastClick() const { return FLastClick; }
+
+  void Click() override;
+
+ protected:
   // pressed-look = held or down; hot-look = mouse over and not down.
   bool PressedLook() const { return FMouseDown || FDown; }
   bool HotLook() const { return FMouseIn && !FDown; }
@@ -117,13 +112,12 @@ class TKxSkinCustomButton : public TKxSkinCustomControl {
   // The frame of Strip for the current state; false when the strip is inactive or lacks it.
   bool GetStateImage(TPngPictures* Strip, TKxSkinImage* Image) const;
 
-  void Click() override;
-
- protected:
   virtual void TurnSiblingsOff();
   virtual void DrawDropdownMenu(TBitmap32* Bitmap);
   virtual void DrawLayers(TBitmap32* Bitmap);
   virtual void DrawFocusFrame(TBitmap32* Bitmap);
+  // At design time, a thin frame round the whole buffer.
+  void DrawDesignFrame(TBitmap32* Bitmap);
   // Opens the drop-down menu under the button (returns when it closes).
   virtual void PopupDropdownMenu();
 
@@ -162,6 +156,7 @@ class TKxSkinCustomButton : public TKxSkinCustomControl {
   bool FStopDraw = false;
 
  private:
+  friend struct KxTestProbe;
   unsigned FClickSerial = 0;  // counts clicks, so one key press never clicks twice
   bool FCaptionVisible = false;
   TFont* FHotFont;

@@ -77,12 +77,6 @@ class TKxSkinAnimateButton : public TKxSkinCustomButton {
   unsigned AnimateSpeed() const { return FAnimateSpeed; }
   void SetAnimateSpeed(unsigned Value);
 
-  int AnimateIndex() const { return FAnimateIndex; }
-  int FrameCount() const { return int(FDynImg.size()); }
-  // The frame shown now (-1 for none).
-  int CurrentFrame() const;
-  TTimer* Timer() const { return FTimer; }
-
  protected:
   void DrawBody(TBitmap32* Buffer) override;
   void MouseEnter() override;
@@ -98,6 +92,10 @@ class TKxSkinAnimateButton : public TKxSkinCustomButton {
   TDynKxSkinImage FDynImg;
   TKxSkinImage* FCurrentImg = nullptr;
   unsigned FAnimateSpeed = 80;
+
+  // The frame shown now (-1 for none).
+  int CurrentFrame() const;
+  friend struct KxTestProbe;
 };
 
 // A label that reacts to the mouse: FontHot while the mouse is over it.
@@ -109,7 +107,6 @@ class TKxURLButton : public TKxSkinLabel {
 
   TFont* FontHot() const { return FFontHot.get(); }
   void SetFontHot(TFont* Value) { FFontHot->Assign(Value); }
-  bool MouseIn() const { return FMouseIn; }
   void Click() override;
 
  protected:
@@ -121,4 +118,6 @@ class TKxURLButton : public TKxSkinLabel {
 
  private:
   std::unique_ptr<TFont> FFontHot;
+
+  friend struct KxTestProbe;
 };

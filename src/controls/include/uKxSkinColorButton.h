@@ -4,15 +4,50 @@
 
 #include "uKxCustomButton.h"
 #include "uKxSkinPanel.h"
+#include "vcl/Menus.h"
+#include "vcl/TypInfo.h"
 
 // The fill colour of the current state: hot-look, then pressed-look, then normal; disabled
 // buttons use $D3D3D3.
 TColor KxColorButtonFill(bool Enabled, bool HotLook, bool PressedLook, TColor Normal, TColor Hot, TColor Pressed);
 
+// The start values of a colour button's look; those of published properties are also their
+// defaults in the stored form.
+struct TKxColorButtonLook {
+  TColor NormalColor, HotColor, PressedColor, BorderColor;
+  TSides BorderSides;
+  bool RoundFrame;
+  int RoundSize;
+  TColor FontColor, HotFontColor;
+};
+// The colour button's: a red-orange fill, no border, square.
+inline constexpr TKxColorButtonLook KxColorButtonLook{3691775, 4408288, 14326102, 14666683, TSides{}, false, 3,
+                                                      clWhite, clWhite};
+
 class TKxSkinCustomColorButton : public TKxSkinCustomButton {
   KX_CLASS(TKxSkinCustomColorButton)
  public:
-  explicit TKxSkinCustomColorButton(TComponent* AOwner);
+  explicit TKxSkinCustomColorButton(TComponent* AOwner, const TKxColorButtonLook& Look = KxColorButtonLook);
+
+  // Registers the published properties of a colour button class T with the defaults of Look.
+  template <class T>
+  static TClassBuilder<T>& PublishColorButton(TClassBuilder<T>& B, const TKxColorButtonLook& Look) {
+    return B.Int("Alpha", &T::Alpha, &T::SetAlpha, 255, 0, 255)
+        .Bool("CaptionVisible", &T::CaptionVisible, &T::SetCaptionVisible, true)
+        .Object("CaptionOffset", &TKxBtnItemOffset::StaticClass, &T::CaptionOffset)
+        .Reference("DropdownMenu", &TPopupMenu::StaticClass, &T::DropdownMenu, &T::SetDropdownMenu)
+        .Object("ImageOffset", &TKxBtnItemOffset::StaticClass, &T::ImageOffset)
+        .Str("Image", &T::Image, &T::SetImage, "")
+        .Str("HotImage", &T::HotImage, &T::SetHotImage, "")
+        .Color("NormalColor", &T::NormalColor, &T::SetNormalColor, Look.NormalColor)
+        .Color("PressedColor", &T::PressedColor, &T::SetPressedColor, Look.PressedColor)
+        .Color("HotColor", &T::HotColor, &T::SetHotColor, Look.HotColor)
+        .Color("BorderColor", &T::BorderColor, &T::SetBorderColor, Look.BorderColor)
+        .Set("BorderSides", &TSideInfo, &T::BorderSides, &T::SetBorderSides, Look.BorderSides.Mask())
+        .Bool("RoundFrame", &T::RoundFrame, &T::SetRoundFrame, Look.RoundFrame)
+        .Int("RoundSize", &T::RoundSize, &T::SetRoundSize, Look.RoundSize)
+        .Bool("SmoothRound", &T::SmoothRound, &T::SetSmoothRound, true);
+  }
 
   const TKxResID& Image() const { return FImage; }
   void SetImage(const TKxResID& Value);
@@ -46,22 +81,23 @@ class TKxSkinCustomColorButton : public TKxSkinCustomButton {
   void CreateWnd() override;
   void CMEnter(TMessage& M) override;
   void CMExit(TMessage& M) override;
-  // Icon and caption (steps shared with the corner button); C and I are already moved for the
-  // pressed look. WithArrow draws the drop-down arrow part between them.
-  void DrawIconAndCaption(TBitmap32* Buffer, TRect C, TPoint I, bool WithArrow);
+  // Icon and caption (the steps shared with the corner button), both moved by the caption and
+  // image offsets and, in the pressed look, by the pressed offset. WithArrow draws the drop-down
+  // arrow part between them.
+  void DrawIconAndCaption(TBitmap32* Buffer, bool WithArrow);
 
  private:
   TKxResID FImage;
   TKxResID FHotImage;
-  TColor FHotColor = 4408288;
-  TColor FNormalColor = 3691775;
+  TColor FHotColor;
+  TColor FNormalColor;
   int FAlpha = 255;
-  bool FRoundFrame = false;
-  int FRoundSize = 3;
-  TColor FBorderColor = 14666683;
-  TSides FBorderSides{};
+  bool FRoundFrame;
+  int FRoundSize;
+  TColor FBorderColor;
+  TSides FBorderSides;
   bool FSmoothRound = true;
-  TColor FPressedColor = 14326102;
+  TColor FPressedColor;
 };
 
 class TKxSkinColorButton : public TKxSkinCustomColorButton {

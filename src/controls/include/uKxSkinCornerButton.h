@@ -4,6 +4,10 @@
 
 #include "uKxSkinColorButton.h"
 
+// The corner button's look: white, bordered all round in blue, rounded by 10 pixels.
+inline constexpr TKxColorButtonLook KxCornerButtonLook{
+    clWhite, 13603668, 16742922, 16742922, TSides{sdLeft, sdTop, sdRight, sdBottom}, true, 10, 16742922, clWhite};
+
 
 class TKxSkinCustomCornerButton : public TKxSkinCustomColorButton {
   KX_CLASS(TKxSkinCustomCornerButton)

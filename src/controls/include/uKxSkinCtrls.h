@@ -23,6 +23,12 @@ using TKxCustomDrawEvent = std::function<void(TObject* Sender, TBitmap32* ACanva
 using TKxBackgroundEvent = std::function<void(TObject* Sender, TBitmap32* Background, bool& Handled)>;
 using TKxDPIChangedEvent = std::function<void(TObject* Sender, int NewPPI)>;
 
+// Reading order of a control's text; the right-to-left modes put a glyph at the right edge and
+// right-align the caption before it.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+extern const TEnumInfo TBiDiModeInfo;
+inline bool KxIsRightToLeft(TBiDiMode Mode) { return Mode != bdLeftToRight; }
+
 // The window timer that ends a delayed refresh.
 constexpr UINT_PTR KxDelayRefreshTimerId = 10000;
 // Its period in milliseconds.
@@ -53,11 +59,6 @@ class TKxSkinCustomControl : public TCustomPaintBox32 {
   void SetDelayRefresh(bool Value) { FDelayRefresh = Value; }
   TCursor DragCursor() const { return FDragCursor; }
   void SetDragCursor(TCursor Value) { FDragCursor = Value; }
-  bool RgnChanging() const { return FRgnChanging; }
-  // True while a delayed refresh is pending (the body is not drawn).
-  bool StopDrawBody() const { return FStopDrawBody; }
-  int XOffset() const { return FXOffset; }
-  int YOffset() const { return FYOffset; }
 
   // The control's buffer.
   TBitmap32* BackgroundPicture() { return GetBackgroundPicture(); }
@@ -71,12 +72,10 @@ class TKxSkinCustomControl : public TCustomPaintBox32 {
   TNotifyEvent OnVisibleChanged;
   TKxDPIChangedEvent OnDPIChanged;  // kept for descendants; the base never raises it
 
-  // Times DrawBody ran (diagnostics).
-  int DrawBodyCount() const { return FDrawBodyCount; }
-
  protected:
   virtual TBitmap32* GetBackgroundPicture();
-  // Paints the control's own look over the background; the base draws nothing.
+  // Paints the control's own look over the background; the base draws nothing. Not called while
+  // a delayed refresh is pending (FStopDrawBody): during a live resize only the background shows.
   virtual void DrawBody(TBitmap32* Buffer);
   // A second buffer of a descendant's own, or null.
   virtual TBitmap32* GetDoubleBuffer();
@@ -104,6 +103,16 @@ class TKxSkinCustomControl : public TCustomPaintBox32 {
 
   bool IsDesigning() const { return ComponentState().Contains(csDesigning); }
 
+  // The setter idiom of the skinned controls: stores a changed Value in Field and invalidates.
+  // Returns whether it changed, so a setter can follow up (raise its change event and the like).
+  template <class F, class V>
+  bool SetAndInvalidate(F& Field, const V& Value) {
+    if (Field == Value) return false;
+    Field = Value;
+    Invalidate();
+    return true;
+  }
+
   int FXOffset = 0;
   int FYOffset = 0;
   bool FStopDrawBody = false;
@@ -116,7 +125,10 @@ class TKxSkinCustomControl : public TCustomPaintBox32 {
   bool FEraseBackground = false;
   bool FDelayRefresh = false;
   TCursor FDragCursor = crDrag;
-  int FDrawBodyCount = 0;
+  int FDrawBodyCount = 0;  // bodies drawn
+
+  // Tests read the inner state through it (defined by the tests).
+  friend struct KxTestProbe;
 };
 
 class TKxSkinCustomLayerControl : public TCustomImage32 {
@@ -132,8 +144,6 @@ class TKxSkinCustomLayerControl : public TCustomImage32 {
   void SetTransparent(bool Value);
   bool HookPaintBufferProc() const { return FHookPaintBufferProc; }
   void SetHookPaintBufferProc(bool Value) { FHookPaintBufferProc = Value; }
-  // The background bitmap must be rebuilt at the next paint.
-  bool RedrawBackground() const { return FRedrawBackground; }
 
  protected:
   virtual void ScaleControlsForDpi(int NewPPI);
@@ -143,9 +153,10 @@ class TKxSkinCustomLayerControl : public TCustomImage32 {
   void Dispatch(TMessage& Message) override;
   bool IsDesigning() const { return ComponentState().Contains(csDesigning); }
 
-  bool FRedrawBackground = true;
+  bool FRedrawBackground = true;  // the background bitmap must be rebuilt at the next paint
 
  private:
+  friend struct KxTestProbe;
   void RebuildBackground();
   TKxAboutInfo FAboutInfo = aiKxSkinComponent;
   bool FTransparent = false;

@@ -34,9 +34,6 @@ class TKxSkinExpandBox : public TKxSkinCustomControl {
   void SetExpand(bool Value);
   TColor BorderColor() const { return FBorderColor; }
   void SetBorderColor(TColor Value) { FBorderColor = Value; }
-  // The height restored when the box expands.
-  int ExpandedHeight() const { return FExpandedHeight; }
-
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
   TNotifyEvent OnChanged;
@@ -56,8 +53,10 @@ class TKxSkinExpandBox : public TKxSkinCustomControl {
   std::string FTitle = "Title";
   bool FExpand = true;
   std::unique_ptr<TFont> FTitleFont;
-  int FExpandedHeight = 0;
+  int FExpandedHeight = 0;  // the height restored when the box expands
   TColor FBorderColor = 8348195;
   bool FAllowCollapse = true;
   TColor FTitleColor = 11194200;
+
+  friend struct KxTestProbe;
 };

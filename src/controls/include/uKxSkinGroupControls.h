@@ -32,7 +32,6 @@ class TKxSkinCustomGroupControls : public TKxSkinCustomPanel {
 
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int Value);
-  int HotItemIndex() const { return FHotItemIndex; }
   TStrings* Items() const { return FItems; }
   void SetItems(TStrings* Value);
   int Columns() const { return FColumns; }
@@ -47,12 +46,13 @@ class TKxSkinCustomGroupControls : public TKxSkinCustomPanel {
   void SetItemHeight(int Value);
   const TKxResID& Pictures() const { return FPictures; }
   void SetPictures(const TKxResID& Value);
+  // Right to left: each item's glyph at its right edge, the caption right-aligned before it.
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode Value);
   bool ItemChecked(int Index) const;
   void SetItemChecked(int Index, bool Value);
   // The first item whose last-painted rectangle holds P (client coordinates), or -1.
   int PtInItem(TPoint P) const;
-  // The rectangles of the last paint (for hit testing until the next one).
-  const std::vector<TRect>& ItemsRect() const { return FItemsRect; }
 
   TKxGCItemDrawEnvent OnDrawItem;
   TNotifyEvent OnChanged;
@@ -79,9 +79,12 @@ class TKxSkinCustomGroupControls : public TKxSkinCustomPanel {
   TKxOffset* FOffset;
   int FItemHeight = 17;
   TKxResID FPictures;
-  std::vector<TRect> FItemsRect;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  std::vector<TRect> FItemsRect;  // of the last paint, for hit testing until the next one
   std::vector<bool> FChecks;
   bool FPressed = false;
+
+  friend struct KxTestProbe;
 };
 
 class TKxSkinGroupControls : public TKxSkinCustomGroupControls {

@@ -32,8 +32,6 @@ class TKxSkinSwitchButton : public TKxSkinCustomControl {
   void SetCaptionON(const std::string& Value);
   TKxSwitchButtonCaptionAlign CaptionAlign() const { return FCaptionAlign; }
   void SetCaptionAlign(TKxSwitchButtonCaptionAlign Value);
-  bool MouseIn() const { return FMouseIn; }
-  bool MouseDownState() const { return FMouseDown; }
 
   TNotifyEvent OnChanged;
   TSWBCustomDraw CustomDraw;
@@ -59,4 +57,6 @@ class TKxSkinSwitchButton : public TKxSkinCustomControl {
   std::string FCaptionOFF = "关闭";
   std::string FCaptionON = "开启";
   TKxSwitchButtonCaptionAlign FCaptionAlign = sbcaLeft;
+
+  friend struct KxTestProbe;
 };

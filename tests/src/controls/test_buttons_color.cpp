@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "controls_probe.h"
 #include "uKxSkinCornerButton.h"
 #include "uKxSkinSwitchButton.h"
 #include "vcl/Forms.h"
@@ -137,9 +138,9 @@ TEST_F(ColorButtonTest, SwitchFlipsOnPressNotOnTheDoubleClick) {
   s->OnChanged = [&](TObject*) { ++changes; };
   Press(s, 10, 9, true);
   EXPECT_TRUE(s->Checked());  // on the press already
-  EXPECT_TRUE(s->MouseDownState());
+  EXPECT_TRUE(KxTestProbe::MouseDown(*s));
   Press(s, 10, 9, false);
-  EXPECT_FALSE(s->MouseDownState());
+  EXPECT_FALSE(KxTestProbe::MouseDown(*s));
   Press(s, 10, 9, true);  // within the double-click time: a double click
   Press(s, 10, 9, false);
   EXPECT_TRUE(s->Checked());

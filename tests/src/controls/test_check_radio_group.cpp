@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls_probe.h"
 #include "uKxComm.h"
 #include "uKxSkinCheckBox.h"
 #include "uKxSkinGroupControls.h"
@@ -252,7 +253,7 @@ TEST_F(SelectTest, RadioSpaceAndCommandNotificationCheck) {
   r2->Perform(CN_COMMAND, MAKEWPARAM(0, 0), 0);
   EXPECT_TRUE(r2->Checked());
   EXPECT_FALSE(r1->Checked());
-  EXPECT_EQ(r2->Perform(0x00F1 /* BM_SETCHECK */, 0, 0), 1);  // answers its state, changes nothing
+  EXPECT_EQ(r2->Perform(BM_SETCHECK, BST_UNCHECKED, 0), 1);  // answers its state, changes nothing
   EXPECT_TRUE(r2->Checked());
 }
 
@@ -291,11 +292,11 @@ TEST_F(SelectTest, GroupDrivenByTheMouse) {
   int changes = 0;
   g->OnChanged = [&](TObject*) { ++changes; };
   Painted(g);
-  ASSERT_EQ(g->ItemsRect().size(), 5u);
-  const TRect r3 = g->ItemsRect()[3];
+  ASSERT_EQ(KxTestProbe::ItemsRect(*g).size(), 5u);
+  const TRect r3 = KxTestProbe::ItemsRect(*g)[3];
   EXPECT_EQ(r3, Rect(100, 23, 197, 40));  // column width (200 - 2 * 3) div 2
   MoveOver(g, r3.Left + 5, r3.Top + 5);
-  EXPECT_EQ(g->HotItemIndex(), 3);
+  EXPECT_EQ(KxTestProbe::HotItemIndex(*g), 3);
   Click(g, r3.Left + 5, r3.Top + 5);
   EXPECT_EQ(g->ItemIndex(), 3);
   EXPECT_EQ(changes, 1);
@@ -311,7 +312,7 @@ TEST_F(SelectTest, GroupDrivenByTheMouse) {
   EXPECT_FALSE(g->ItemChecked(3));
   // Between the items nothing is hot and a press changes nothing.
   MoveOver(g, 150, 95);
-  EXPECT_EQ(g->HotItemIndex(), -1);
+  EXPECT_EQ(KxTestProbe::HotItemIndex(*g), -1);
   Click(g, 150, 95);
   EXPECT_EQ(changes, 4);
 }
@@ -339,15 +340,15 @@ TEST_F(SelectTest, GroupPressAfterTheListShrankBeforeTheNextPaint) {
   g->SetKind(gckCheckBox);
   g->Items()->SetCommaText("a,b,c,d,e,f");
   Painted(g);
-  const TRect last = g->ItemsRect()[5];
+  const TRect last = KxTestProbe::ItemsRect(*g)[5];
   MoveOver(g, last.Left + 5, last.Top + 5);
-  ASSERT_EQ(g->HotItemIndex(), 5);
+  ASSERT_EQ(KxTestProbe::HotItemIndex(*g), 5);
   int changes = 0;
   g->OnChanged = [&](TObject*) { ++changes; };
   // The list shrinks; no paint happens before the press.
   g->Items()->SetCommaText("a,b");
-  EXPECT_EQ(g->HotItemIndex(), -1);
-  EXPECT_TRUE(g->ItemsRect().empty());
+  EXPECT_EQ(KxTestProbe::HotItemIndex(*g), -1);
+  EXPECT_TRUE(KxTestProbe::ItemsRect(*g).empty());
   Press(g, last.Left + 5, last.Top + 5, true);
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(g->ItemIndex(), -1);
@@ -356,8 +357,48 @@ TEST_F(SelectTest, GroupPressAfterTheListShrankBeforeTheNextPaint) {
   Press(g, last.Left + 5, last.Top + 5, false);
   // After the next paint only the two remaining items can be hit.
   Painted(g);
-  EXPECT_EQ(g->ItemsRect().size(), 2u);
+  EXPECT_EQ(KxTestProbe::ItemsRect(*g).size(), 2u);
   EXPECT_EQ(g->PtInItem(Point(last.Left + 5, last.Top + 5)), -1);
+}
+
+// Right to left, each item's glyph sits at the right edge of its rectangle and the left part
+// keeps the plain background, for both kinds.
+TEST_F(SelectTest, GroupHonoursRightToLeft) {
+  for (TGroupControlKind kind : {gckRadio, gckCheckBox}) {
+    SCOPED_TRACE(kind);
+    auto* ltr = Make<TKxSkinGroupControls>(Form, 10, 10, 120, 50);
+    auto* rtl = Make<TKxSkinGroupControls>(Form, 10, 70, 120, 50);
+    for (auto* g : {ltr, rtl}) {
+      g->SetBorderSides(TSides{});
+      g->SetKind(kind);
+      g->Items()->Add("");  // no captions: only the glyphs differ
+      g->Items()->Add("");
+      g->SetItemIndex(0);
+      g->SetItemChecked(0, true);
+    }
+    rtl->SetBiDiMode(bdRightToLeft);
+    TBitmap32 a;
+    a.Assign(Painted(ltr));
+    const TBitmap32& b = Painted(rtl);
+    const TKxSkinImage* strip = KxLookupImage(kind == gckRadio ? "KxSkinRadiobtn" : "KxSkinCheckBox", true);
+    ASSERT_NE(strip, nullptr);
+    const int fw = strip->Width() / 4;
+    ASSERT_EQ(KxTestProbe::ItemsRect(*rtl), KxTestProbe::ItemsRect(*ltr));
+    ASSERT_EQ(KxTestProbe::ItemsRect(*rtl).size(), 2u);
+    for (const TRect& r : KxTestProbe::ItemsRect(*rtl))
+      for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = 0; x < fw; ++x) {
+          ASSERT_EQ(b.Pixel(r.Right - fw + x, y), a.Pixel(r.Left + x, y)) << x << "," << y;  // the glyph moved
+          ASSERT_EQ(b.Pixel(r.Left + x, y), a.Pixel(r.Right - 1, y)) << x << "," << y;       // background left
+        }
+    bool glyphSeen = false;  // the comparison above is not of two empty pictures
+    const TRect r0 = KxTestProbe::ItemsRect(*ltr)[0];
+    const int mid = r0.Top + r0.Height() / 2;
+    for (int x = 0; x < fw; ++x) glyphSeen |= a.Pixel(r0.Left + x, mid) != a.Pixel(r0.Right - 1, mid);
+    EXPECT_TRUE(glyphSeen);
+    delete ltr;
+    delete rtl;
+  }
 }
 
 TEST_F(SelectTest, GroupStripFollowsTheKindUnlessCustom) {

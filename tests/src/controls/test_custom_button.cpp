@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
+#include "controls_probe.h"
 #include "host/Host.h"
 #include "skinctrl_fixture.h"
 #include "uKxCustomButton.h"
@@ -115,7 +117,7 @@ TEST_F(ButtonTest, StateFrameChoiceForEveryState) {
     b->SetEnabled(c.Enabled);
     b->SetState(c.MouseIn, c.MouseDown, c.Down);
     Paint();
-    EXPECT_EQ(b->CurrentFace(), c.Face);
+    EXPECT_EQ(KxTestProbe::CurrentFace(*b), c.Face);
     EXPECT_EQ(b->BackgroundPicture()->Pixel(5, 5), c.Pixel);
   }
   b->Pictures()->SetActive(false);
@@ -290,25 +292,25 @@ TEST_F(ButtonTest, PlainButtonPressesAsScripts) {
   TPoint c = Centre(b);
 
   MoveTo(c.X, c.Y);
-  EXPECT_TRUE(b->MouseIn());
+  EXPECT_TRUE(KxTestProbe::MouseIn(*b));
   Down(c.X, c.Y);
   EXPECT_TRUE(b->Down());
-  EXPECT_TRUE(b->MouseDownState());
+  EXPECT_TRUE(KxTestProbe::MouseDown(*b));
   Up(c.X, c.Y);
   EXPECT_EQ(Log, (std::vector<std::string>{"A:click"}));
   EXPECT_FALSE(b->Down());
-  EXPECT_TRUE(b->MouseIn());
+  EXPECT_TRUE(KxTestProbe::MouseIn(*b));
 
   Log.clear();
   Down(c.X, c.Y);
   MoveTo(300, 200);
-  EXPECT_FALSE(b->MouseIn());
-  EXPECT_FALSE(b->MouseDownState());
-  EXPECT_EQ(b->CurrentFace(), bfPressed);  // still down until released
+  EXPECT_FALSE(KxTestProbe::MouseIn(*b));
+  EXPECT_FALSE(KxTestProbe::MouseDown(*b));
+  EXPECT_EQ(KxTestProbe::CurrentFace(*b), bfPressed);  // still down until released
   Up(300, 200);
   EXPECT_TRUE(Log.empty());
   EXPECT_FALSE(b->Down());
-  EXPECT_FALSE(b->MouseIn());
+  EXPECT_FALSE(KxTestProbe::MouseIn(*b));
 
   b->SetAllowAllUp(true);
   MoveTo(c.X, c.Y);
@@ -404,7 +406,7 @@ TEST_F(ButtonTest, DropDownPart) {
   b->OnClick = [&](TObject*) { ++clicks; };
   TPoint arrow = b->ClientToScreen(TPoint{95, 15});
   MoveTo(arrow.X, arrow.Y);
-  EXPECT_TRUE(b->MouseInDropdownMenuRect());
+  EXPECT_TRUE(KxTestProbe::MouseInDropdownMenuRect(*b));
   Paint();
   EXPECT_EQ(b->BackgroundPicture()->Pixel(90, 15), kArrowH);
   Down(arrow.X, arrow.Y);
@@ -412,7 +414,7 @@ TEST_F(ButtonTest, DropDownPart) {
   Up(arrow.X, arrow.Y);
   EXPECT_EQ(clicks, 0);
   MoveTo(mid.X, mid.Y);
-  EXPECT_FALSE(b->MouseInDropdownMenuRect());
+  EXPECT_FALSE(KxTestProbe::MouseInDropdownMenuRect(*b));
   Paint();
   EXPECT_EQ(b->BackgroundPicture()->Pixel(90, 15), kArrowN);
   Down(mid.X, mid.Y);
@@ -427,6 +429,44 @@ TEST_F(ButtonTest, DropDownPart) {
   EXPECT_EQ(b->BackgroundPicture()->Pixel(90, 15), Color32(clWhite));
   ClickAt(arrow.X, arrow.Y);
   EXPECT_EQ(clicks, 2);
+}
+
+// A fast second press on a drop-down button comes as a double click: it neither opens the menu
+// again nor leaves the button down, held or with its arrow pressed, on the arrow part and (without
+// a click handler) on the body. The last moment that still makes a double click and the first one
+// after it are pinned.
+TEST_F(ButtonTest, FastSecondPressDoesNotReopenTheDropDownMenu) {
+  TForm* f = MakeForm();
+  TTestButton* b = MakeButton(f, Rect(20, 30, 120, 60), "A");
+  auto* menu = new TTestMenu(f);
+  b->SetDropdownMenu(menu);
+  const UINT dbl = GetDoubleClickTime();
+  struct Case {
+    const char* Part;
+    TPoint At;
+    UINT Gap;
+    std::size_t Opened;
+  };
+  const Case cases[] = {
+      {"arrow", {95, 15}, 0, 1}, {"arrow", {95, 15}, dbl, 1}, {"arrow", {95, 15}, dbl + 1, 2},
+      {"body", {30, 15}, 0, 1},  {"body", {30, 15}, dbl, 1},  {"body", {30, 15}, dbl + 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Part) + " after " + std::to_string(c.Gap) + " ms");
+    menu->Points.clear();
+    const TPoint p = b->ClientToScreen(c.At);
+    ClickAt(p.X, p.Y);
+    ASSERT_EQ(menu->Points.size(), 1u);
+    kxwin::RunFor(c.Gap);
+    Down(p.X, p.Y);
+    EXPECT_EQ(menu->Points.size(), c.Opened);
+    EXPECT_FALSE(b->Down());
+    Up(p.X, p.Y);
+    EXPECT_FALSE(KxTestProbe::MouseDown(*b));
+    EXPECT_FALSE(KxTestProbe::PressedInDropdownMenuRect(*b));
+    EXPECT_TRUE(Log.empty());  // a menu button without a click handler never clicks
+    kxwin::RunFor(dbl + 1);    // the next case starts with a single press
+  }
 }
 
 // Held down with CycleDownClick, the repeat starts after 300 ms and fires every 10 ms; the click
@@ -516,17 +556,17 @@ TEST_F(ButtonTest, DefaultButtonAnswersEnter) {
   Pump();
   field->SetFocus();
   Pump();
-  EXPECT_FALSE(def->Active());
+  EXPECT_FALSE(KxTestProbe::Active(*def));
   def->SetDefault(true);  // the form's buttons recompute who answers Enter at once
-  EXPECT_TRUE(def->Active());
+  EXPECT_TRUE(KxTestProbe::Active(*def));
   Key(VK_RETURN);
   EXPECT_EQ(Log, (std::vector<std::string>{"Def:click"}));
 
   Log.clear();
   other->SetFocus();
   Pump();
-  EXPECT_FALSE(def->Active());
-  EXPECT_TRUE(other->Active());
+  EXPECT_FALSE(KxTestProbe::Active(*def));
+  EXPECT_TRUE(KxTestProbe::Active(*other));
   Key(VK_RETURN);
   EXPECT_EQ(Log, (std::vector<std::string>{"Other:click"}));
 }
@@ -564,10 +604,10 @@ TEST_F(ButtonTest, IgnoreMouse) {
   b->SetIgnoreMouse(true);
   TPoint c = Centre(b);
   MoveTo(c.X, c.Y);
-  EXPECT_FALSE(b->MouseIn());
+  EXPECT_FALSE(KxTestProbe::MouseIn(*b));
   Down(c.X, c.Y);
   EXPECT_FALSE(b->Down());
-  EXPECT_FALSE(b->MouseDownState());
+  EXPECT_FALSE(KxTestProbe::MouseDown(*b));
   Up(c.X, c.Y);
   EXPECT_TRUE(Log.empty());
 }

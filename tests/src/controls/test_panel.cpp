@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "controls_probe.h"
 #include "uKxSkinExpandBox.h"
 #include "uKxSkinPanel.h"
 #include "vcl/Forms.h"
@@ -213,7 +214,7 @@ TEST_F(PanelTest, ExpandBoxKeepsItsTitleHeightInRange) {
   EXPECT_EQ(box->Height(), 25);
   box->SetAllowCollapse(false);
   box->SetHeight(90);
-  EXPECT_EQ(box->ExpandedHeight(), 90);
+  EXPECT_EQ(KxTestProbe::ExpandedHeight(*box), 90);
   // The client area lies below the title, inside the frame lines.
   auto* child = new TPanel(Form);
   child->SetParent(box);

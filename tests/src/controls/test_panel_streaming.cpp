@@ -13,6 +13,7 @@
 #include "uKxSkinRadioBox.h"
 #include "uKxSkinSwitchButton.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/Streaming.h"
 #include "vcl/TypInfo.h"
 #include "win/Desktop.h"
@@ -27,7 +28,7 @@ class StreamingTest : public ::testing::Test {
                      TKxSkinExpandBox::StaticClass(), TKxSkinCheckBox::StaticClass(), TKxSkinRadioBox::StaticClass(),
                      TKxSkinGroupControls::StaticClass(), TKxSkinButton::StaticClass(),
                      TKxSkinColorButton::StaticClass(), TKxSkinCornerButton::StaticClass(),
-                     TKxSkinSwitchButton::StaticClass()});
+                     TKxSkinSwitchButton::StaticClass(), TPopupMenu::StaticClass()});
   }
   void TearDown() override { kxwin::ResetWindowSystem(); }
   static bool Has(const std::string& Text, const std::string& Line) { return Text.find(Line) != std::string::npos; }
@@ -57,10 +58,20 @@ TEST_F(StreamingTest, ChangedValuesRoundTripAndStartValuesAreLeftOut) {
   group->SetKind(gckCheckBox);
   group->Items()->SetCommaText("a,b");
   group->Offset()->SetX(7);
+  group->SetBiDiMode(bdRightToLeft);
   auto* radio = Add<TKxSkinRadioBox>(&src, "Radio1");
   radio->SetGroupIndex(3);
+  radio->SetChecked(true);
+  auto* check = Add<TKxSkinCheckBox>(&src, "Check1");
+  check->SetBiDiMode(bdRightToLeft);
+  check->SetPictures("KxSkinRadiobtn");
+  auto* plainCheck = Add<TKxSkinCheckBox>(&src, "Check2");
+  (void)plainCheck;
+  auto* menu = new TPopupMenu(&src);
+  menu->SetName("Menu1");
   auto* corner = Add<TKxSkinCornerButton>(&src, "Corner1");
   corner->SetCorners(TKxCorners{TopLeft});
+  corner->SetDropdownMenu(menu);
   auto* sw = Add<TKxSkinSwitchButton>(&src, "Switch1");
   sw->SetCaptionON("On");
   auto* box = Add<TKxSkinExpandBox>(&src, "Box1");
@@ -76,6 +87,13 @@ TEST_F(StreamingTest, ChangedValuesRoundTripAndStartValuesAreLeftOut) {
   const std::string l2Block = text.substr(l2, text.find("end", l2) - l2);
   EXPECT_FALSE(Has(l2Block, "Alpha")) << l2Block;
   EXPECT_FALSE(Has(l2Block, "AutoSize"));
+  // The check box's own strip is its start value: not written.
+  const std::size_t c2At = text.find("object Check2");
+  ASSERT_NE(c2At, std::string::npos);
+  const std::string c2Block = text.substr(c2At, text.find("end", c2At) - c2At);
+  EXPECT_FALSE(Has(c2Block, "Pictures")) << c2Block;
+  EXPECT_FALSE(Has(c2Block, "Checked")) << c2Block;
+  EXPECT_TRUE(Has(text, "DropdownMenu = Menu1"));
 
   TForm dst(nullptr);
   ReadComponentFromText(text, &dst);
@@ -84,10 +102,12 @@ TEST_F(StreamingTest, ChangedValuesRoundTripAndStartValuesAreLeftOut) {
   auto* g2 = dynamic_cast<TKxSkinGroupControls*>(dst.FindComponent("Group1"));
   auto* r2 = dynamic_cast<TKxSkinRadioBox*>(dst.FindComponent("Radio1"));
   auto* c2 = dynamic_cast<TKxSkinCornerButton*>(dst.FindComponent("Corner1"));
+  auto* ch2 = dynamic_cast<TKxSkinCheckBox*>(dst.FindComponent("Check1"));
+  auto* plainCh2 = dynamic_cast<TKxSkinCheckBox*>(dst.FindComponent("Check2"));
   auto* s2 = dynamic_cast<TKxSkinSwitchButton*>(dst.FindComponent("Switch1"));
   auto* b2 = dynamic_cast<TKxSkinExpandBox*>(dst.FindComponent("Box1"));
   auto* plain2 = dynamic_cast<TKxSkinLabel*>(dst.FindComponent("Label2"));
-  ASSERT_TRUE(p2 && lb2 && g2 && r2 && c2 && s2 && b2 && plain2);
+  ASSERT_TRUE(p2 && lb2 && g2 && r2 && c2 && s2 && b2 && plain2 && ch2 && plainCh2);
   EXPECT_EQ(p2->Alpha(), 100);
   EXPECT_EQ(p2->BorderSides(), (TSides{sdLeft, sdTop}));
   EXPECT_EQ(p2->GradientAlign(), gaRight);
@@ -97,8 +117,17 @@ TEST_F(StreamingTest, ChangedValuesRoundTripAndStartValuesAreLeftOut) {
   EXPECT_EQ(g2->Kind(), gckCheckBox);
   EXPECT_EQ(g2->Items()->CommaText(), "a,b");
   EXPECT_EQ(g2->Offset()->X(), 7);
+  EXPECT_EQ(g2->BiDiMode(), bdRightToLeft);
   EXPECT_EQ(r2->GroupIndex(), 3);
+  EXPECT_TRUE(r2->Checked());
+  EXPECT_EQ(r2->Pictures(), "KxSkinRadiobtn");
+  EXPECT_EQ(ch2->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(ch2->Pictures(), "KxSkinRadiobtn");
+  EXPECT_EQ(plainCh2->Pictures(), "KxSkinCheckBox");
+  EXPECT_FALSE(plainCh2->Checked());
   EXPECT_EQ(c2->Corners(), (TKxCorners{TopLeft}));
+  EXPECT_EQ(c2->DropdownMenu(), dst.FindComponent("Menu1"));
+  EXPECT_NE(c2->DropdownMenu(), nullptr);
   EXPECT_EQ(c2->RoundSize(), 10);  // its own start value, not the colour button's
   EXPECT_EQ(s2->CaptionON(), "On");
   EXPECT_EQ(s2->CaptionOFF(), "关闭");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "controls_probe.h"
 #include "host/Host.h"
 #include "skinctrl_fixture.h"
 #include "uKxMessages.h"
@@ -26,10 +27,9 @@ class TTestSkinCtrl : public TKxSkinCustomControl {
   bool Picture = false;
   int Split = 0;
   TColor32 LeftColor = kRed, RightColor = kBlue;
-  int Bodies = 0;  // bodies drawn while no delayed refresh was pending
+  int Bodies = 0;  // bodies drawn (the base skips them while a delayed refresh is pending)
   std::vector<TColor32> BackgroundAtBody;
   void DrawBody(TBitmap32* B) override {
-    if (FStopDrawBody) return;
     ++Bodies;
     BackgroundAtBody.push_back(B->Pixel(0, 0));
     if (Picture) {
@@ -229,7 +229,7 @@ TEST_F(SkinCtrlTest, DelayedRefreshDrawsTheBodyOnceAfterTheLastSize) {
   for (int i = 1; i <= 20; ++i) {
     ctl->SetBounds(10, 10, 100 + i, 50 + i);
     Paint();
-    EXPECT_TRUE(ctl->StopDrawBody());
+    EXPECT_TRUE(KxTestProbe::StopDrawBody(*ctl));
     kxwin::RunFor(5);
   }
   EXPECT_EQ(ctl->Bodies, bodies);
@@ -240,7 +240,7 @@ TEST_F(SkinCtrlTest, DelayedRefreshDrawsTheBodyOnceAfterTheLastSize) {
   kxwin::RunFor(4);  // 12 ms
   Paint();
   EXPECT_EQ(ctl->Bodies, bodies + 1);
-  EXPECT_FALSE(ctl->StopDrawBody());
+  EXPECT_FALSE(KxTestProbe::StopDrawBody(*ctl));
   kxwin::RunFor(100);
   Paint();
   EXPECT_EQ(ctl->Bodies, bodies + 1);
@@ -415,7 +415,7 @@ TEST_F(SkinCtrlTest, LayerControlRebuildsItsBackgroundBitmap) {
   host->Invalidate();
   Paint();
   bar->SetBounds(100, 20, 100, 40);
-  EXPECT_TRUE(bar->RedrawBackground());
+  EXPECT_TRUE(KxTestProbe::RedrawBackground(*bar));
   bar->Invalidate();
   Paint();
   Paint();
@@ -429,6 +429,6 @@ TEST_F(SkinCtrlTest, LayerControlRebuildsItsBackgroundBitmap) {
   host->RefreshSubControl(false);
   Paint();
   Paint();
-  EXPECT_TRUE(bar->RedrawBackground());
+  EXPECT_TRUE(KxTestProbe::RedrawBackground(*bar));
   EXPECT_EQ(WindowPixel(bar, 10, 30), kGreen);
 }
