@@ -5,6 +5,7 @@
 // (compared with the same resize outside a size/move loop, which uses the linear one).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 
 #include "gfx/Color32.h"
@@ -89,6 +90,19 @@ void BM_ResizeStep(benchmark::State& state) {
   state.SetLabel(inSizeMove ? "during a resize drag (nearest pixel)" : "outside a drag (linear)");
 }
 BENCHMARK(BM_ResizeStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The peer of the repaints: copying the pixels of one 1280 x 800 frame into another buffer (4 MB
+// each way, more than the caches hold, so every iteration goes to memory).
+void BM_FrameCopy(benchmark::State& state) {
+  TBitmap32 a(1280, 800), b(1280, 800);
+  a.Clear(0xFF336699u);
+  for (auto _ : state) {
+    std::memcpy(b.Bits(), a.Bits(), std::size_t(1280) * 800 * sizeof(TColor32));
+    benchmark::DoNotOptimize(b.Bits());
+  }
+  state.SetLabel("uncached frame copy");
+}
+BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

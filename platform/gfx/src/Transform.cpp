@@ -115,6 +115,24 @@ void LinearRowScalar(TColor32* out, const TColor32* ra, const TColor32* rb, cons
 #if defined(__x86_64__) || defined(__i386__)
 #define KX_TRANSFORM_AVX2 1
 #define KX_AVX2 __attribute__((target("avx2")))
+// The left and right neighbours of four columns from one source row: one 64-bit load per column
+// where they sit side by side (everywhere but at clamped edges), gathers otherwise.
+KX_AVX2 inline void NeighbourPairs(const TColor32* r, const int* xa, bool adjacent, __m128i ia, __m128i ib,
+                                   __m128i& left, __m128i& right) {
+  if (adjacent) {
+    const __m128i q0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + xa[0]));
+    const __m128i q1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + xa[1]));
+    const __m128i q2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + xa[2]));
+    const __m128i q3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + xa[3]));
+    const __m128i t01 = _mm_unpacklo_epi32(q0, q1), t23 = _mm_unpacklo_epi32(q2, q3);
+    left = _mm_unpacklo_epi64(t01, t23);
+    right = _mm_unpackhi_epi64(t01, t23);
+  } else {
+    left = _mm_i32gather_epi32(reinterpret_cast<const int*>(r), ia, 4);
+    right = _mm_i32gather_epi32(reinterpret_cast<const int*>(r), ib, 4);
+  }
+}
+
 // Four pixels at a time in double precision: the operations of gfxsample::LinearWeights in the same
 // order (a weight of 0, or a keyed pixel made transparent, adds exact zeros where the scalar code
 // skips the term, which leaves the sums as they are).
@@ -124,14 +142,21 @@ KX_AVX2 void LinearRowAvx2(TColor32* out, const TColor32* ra, const TColor32* rb
   const __m256d vty = _mm256_set1_pd(ty), vomty = _mm256_sub_pd(one, vty);
   const __m128i m8 = _mm_set1_epi32(0xFF);
   const __m128i vkey = _mm_set1_epi32(key ? int(*key) : 0);
+  // Byte c of every pixel moved to the bottom of its lane (c = 0 blue .. 3 alpha).
+  const __m128i chan[4] = {_mm_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1),
+                           _mm_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1),
+                           _mm_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1),
+                           _mm_setr_epi8(3, -1, -1, -1, 7, -1, -1, -1, 11, -1, -1, -1, 15, -1, -1, -1)};
+  const int* xa = xs.a.data();
+  const int* xb = xs.b.data();
   int k = k0;
   for (; k + 4 <= k1; k += 4) {
-    const __m128i ia = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs.a.data() + k));
-    const __m128i ib = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs.b.data() + k));
-    __m128i px[4] = {_mm_i32gather_epi32(reinterpret_cast<const int*>(ra), ia, 4),
-                     _mm_i32gather_epi32(reinterpret_cast<const int*>(ra), ib, 4),
-                     _mm_i32gather_epi32(reinterpret_cast<const int*>(rb), ia, 4),
-                     _mm_i32gather_epi32(reinterpret_cast<const int*>(rb), ib, 4)};
+    const __m128i ia = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xa + k));
+    const __m128i ib = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xb + k));
+    const bool adjacent = _mm_movemask_epi8(_mm_cmpeq_epi32(ib, _mm_add_epi32(ia, _mm_set1_epi32(1)))) == 0xFFFF;
+    __m128i px[4];
+    NeighbourPairs(ra, xa + k, adjacent, ia, ib, px[0], px[1]);
+    NeighbourPairs(rb, xa + k, adjacent, ia, ib, px[2], px[3]);
     if (key)
       for (auto& p : px) p = _mm_andnot_si128(_mm_cmpeq_epi32(p, vkey), p);
     const __m256d tx = _mm256_loadu_pd(xs.t.data() + k), omtx = _mm256_sub_pd(one, tx);
@@ -139,11 +164,11 @@ KX_AVX2 void LinearRowAvx2(TColor32* out, const TColor32* ra, const TColor32* rb
                           _mm256_mul_pd(tx, vty)};
     __m256d a = _mm256_setzero_pd(), cr = a, cg = a, cb = a;
     for (int j = 0; j < 4; ++j) {
-      const __m256d ca = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_srli_epi32(px[j], 24)), w[j]);
+      const __m256d ca = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_shuffle_epi8(px[j], chan[3])), w[j]);
       a = _mm256_add_pd(a, ca);
-      cr = _mm256_add_pd(cr, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(px[j], 16), m8)), ca));
-      cg = _mm256_add_pd(cg, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(px[j], 8), m8)), ca));
-      cb = _mm256_add_pd(cb, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_and_si128(px[j], m8)), ca));
+      cr = _mm256_add_pd(cr, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_shuffle_epi8(px[j], chan[2])), ca));
+      cg = _mm256_add_pd(cg, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_shuffle_epi8(px[j], chan[1])), ca));
+      cb = _mm256_add_pd(cb, _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_shuffle_epi8(px[j], chan[0])), ca));
     }
     const __m128i ai = _mm256_cvttpd_epi32(_mm256_add_pd(a, half));
     const __m128i qr = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_div_pd(cr, a), half));
