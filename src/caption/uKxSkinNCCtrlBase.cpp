@@ -342,7 +342,7 @@ TRect TKxSkinNCCtrlBase::GetRect() const {
 
 void TKxSkinNCCtrlBase::MouseEnter() {
   if (!FVisible) return;
-  Invalidate();
+  InvalidateState();
   if (!FHint.empty() && FHintWindow) {
     POINT pt{};
     GetCursorPos(&pt);
@@ -361,7 +361,7 @@ void TKxSkinNCCtrlBase::MouseEnter() {
 
 void TKxSkinNCCtrlBase::MouseLeave() {
   if (!FVisible) return;
-  Invalidate();
+  InvalidateState();
   if (FHintWindow) FHintWindow->ReleaseHandle();
   if (OnMouseLeave) OnMouseLeave(this);
 }
@@ -369,12 +369,12 @@ void TKxSkinNCCtrlBase::MouseLeave() {
 void TKxSkinNCCtrlBase::MouseMove() {}
 
 void TKxSkinNCCtrlBase::LMouseDown() {
-  Invalidate();
+  InvalidateState();
   if (OnLMouseDown) OnLMouseDown(this);
 }
 
 void TKxSkinNCCtrlBase::LMouseUp() {
-  Invalidate();
+  InvalidateState();
   if (OnLMouseUp) OnLMouseUp(this);
 }
 
@@ -398,6 +398,11 @@ void TKxSkinNCCtrlBase::DPIChanged(int /*NewPPI*/) {}
 void TKxSkinNCCtrlBase::Invalidate() {
   if (Designing() || !FForm || FForm->ComponentState().Contains(csDestroying)) return;
   FForm->Perform(MM_INVALIDATE, 0, 0);
+}
+
+void TKxSkinNCCtrlBase::InvalidateState() {
+  if (Designing() || !FForm || FForm->ComponentState().Contains(csDestroying)) return;
+  FForm->Perform(MM_INVALIDATE, reinterpret_cast<WPARAM>(this), 0);
 }
 
 void TKxSkinNCCtrlBase::RemoveSelf() {

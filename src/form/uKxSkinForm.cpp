@@ -600,7 +600,12 @@ void TKxSkinForm::NewWndProc(TMessage& Message) {
     case MM_INVALIDATE:
       if (!IsMinimized()) {
         CreateNewRegion();
-        DrawNCRect();
+        if (TKxSkinNCCtrlBase* c = NCCtrlFromParam(Message.WParam)) {
+          const TRect r = c->ClientRect();  // only that control's look changed
+          DrawNCRect(&r);
+        } else {
+          DrawNCRect();
+        }
       }
       BorderInvalidate();
       return;

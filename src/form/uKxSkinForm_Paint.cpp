@@ -51,6 +51,23 @@ struct TUpdateScope {
   TUpdateScope& operator=(const TUpdateScope&) = delete;
 };
 
+// Limits a bitmap's drawing to a rectangle for a scope; the whole bitmap again afterwards.
+struct TClipScope {
+  TBitmap32* Bmp = nullptr;
+  void Set(TBitmap32& b, const TRect& r) {
+    Bmp = &b;
+    b.SetClipRect(r);
+  }
+  void Release() {
+    if (Bmp) Bmp->SetClipRect(Bmp->BoundsRect());
+    Bmp = nullptr;
+  }
+  TClipScope() = default;
+  ~TClipScope() { Release(); }
+  TClipScope(const TClipScope&) = delete;
+  TClipScope& operator=(const TClipScope&) = delete;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -286,7 +303,7 @@ void TKxSkinForm::DrawNCBoderSide(TBitmap32& Bmp, TNCBoderSideKind Side) {
   }
 }
 
-void TKxSkinForm::DrawNCRect() {
+void TKxSkinForm::DrawNCRect(const TRect* Only) {
   TForm* f = DestForm();
   HWND h = FormHandle();
   if (!FActive || !f || !h || !HasBorder() || !IsWindowVisible(h)) return;
@@ -300,11 +317,42 @@ void TKxSkinForm::DrawNCRect() {
   int th = ScaledTitleHeight();
   int fw = FFramWidth;
   int sideH = std::max(H - th - fw, 0);
+  // Part of the title bar only (a caption control's state change): the title buffer is redrawn
+  // inside that rectangle, clipped, and only it reaches the window; the frame strips and the rest of
+  // the title bar stay as they are. Anything else needs the whole area.
+  TRect part;
+  TClipScope clip;
+  const bool partial = Only && !OpaqueImageBorder() && FNCBuf->Width() == W && FNCBuf->Height() == std::max(th, 0);
+  if (partial) {
+    if (!IntersectRect(part, *Only, FNCBuf->BoundsRect())) return;
+    clip.Set(*FNCBuf, part);
+  }
   auto paintControls = [&]() {
     if (OpaqueImageBorder()) return;  // the border windows host them
     std::vector<TKxSkinNCCtrlBase*> list = FNCCtrlList;
-    for (TKxSkinNCCtrlBase* c : list)
-      if (IsLiveNCCtrl(c) && c->Visible()) c->Paint(*FNCBuf);
+    for (TKxSkinNCCtrlBase* c : list) {
+      if (!IsLiveNCCtrl(c) || !c->Visible()) continue;
+      TRect overlap;
+      if (partial && !IntersectRect(overlap, c->ClientRect(), part)) continue;
+      c->Paint(*FNCBuf);
+    }
+  };
+  // The title buffer onto the window: all of it, or the part alone (the clip is lifted again).
+  auto copyTitle = [&]() {
+    if (!partial) {
+      CopyToWindow(dcs.DC, *FNCBuf, 0, 0);
+      return;
+    }
+    clip.Release();
+    HDC mem = CreateBitmap32DC(FNCBuf.get());
+    if (!mem) return;
+    BitBlt(dcs.DC, part.Left, part.Top, part.Width(), part.Height(), mem, part.Left, part.Top, SRCCOPY);
+    DeleteDC(mem);
+  };
+  // Clear for the title buffer: the whole buffer, or the part.
+  auto clearTitle = [&](TColor32 c) {
+    if (partial) FNCBuf->FillRect(part.Left, part.Top, part.Right, part.Bottom, c);
+    else FNCBuf->Clear(c);
   };
   auto strip = [&](int w, int hgt, const TBitmap32& bg, int bx, int by, TNCBoderSideKind side, int x, int y) {
     if (w <= 0 || hgt <= 0) return;
@@ -324,15 +372,16 @@ void TKxSkinForm::DrawNCRect() {
     if (FColorBkGraphic->Empty() || FColorBkGraphic->Width() < W || FColorBkGraphic->Height() < H) ResetBkColor();
     FNCBuf->SetSize(W, std::max(th, 0));
     if (FActiveGradient && th > 0) {
-      FNCBuf->Clear(Opaque(FClientBkColor));
+      clearTitle(Opaque(FClientBkColor));
       kxform::FillVertGradient(*FNCBuf, FNCBkColor, FClientBkColor, 0,
                                kxform::Scaled(f, FGradientHeight));
     } else {
-      FNCBuf->Clear(Opaque(FNCBkColor));
+      clearTitle(Opaque(FNCBkColor));
     }
     paintControls();
     if (!FKeepTitlerColor) DrawNCBoderSide(*FNCBuf, skTitle);
-    CopyToWindow(dcs.DC, *FNCBuf, 0, 0);
+    copyTitle();
+    if (partial) return;
     const TBitmap32& bg = *FColorBkGraphic;
     strip(fw, sideH, bg, 0, 0, skLeft, 0, th);
     strip(fw, sideH, bg, fw - bg.Width(), 0, skRight, W - fw, th);
@@ -342,14 +391,15 @@ void TKxSkinForm::DrawNCRect() {
     const TBitmap32& bg = *FPictureBkGraphic;
     FNCBuf->SetSize(W, std::max(th, 0));
     if (FKeepTitlerColor) {
-      FNCBuf->Clear(Opaque(FNCBkColor));
+      clearTitle(Opaque(FNCBkColor));
     } else {
-      FNCBuf->Clear(Opaque(FPictureBgColor));
+      clearTitle(Opaque(FPictureBgColor));
       FNCBuf->Draw(0, 0, bg);
     }
     paintControls();
     DrawNCBoderSide(*FNCBuf, skTitle);
-    CopyToWindow(dcs.DC, *FNCBuf, 0, 0);
+    copyTitle();
+    if (partial) return;
     strip(fw, sideH, bg, 0, -th, skLeft, 0, th);
     strip(fw, sideH, bg, fw - W, -th, skRight, W - fw, th);
     strip(W, fw, bg, 0, fw - H, skBottom, 0, H - fw);

@@ -24,24 +24,7 @@ TColor32 Linear(const TBitmap32& src, const TRect& r, double x, double y, const 
   auto clampi = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); };
   int xa = clampi(x0, r.Left, r.Right - 1), xb = clampi(x0 + 1, r.Left, r.Right - 1);
   int ya = clampi(y0, r.Top, r.Bottom - 1), yb = clampi(y0 + 1, r.Top, r.Bottom - 1);
-  double a = 0, cr = 0, cg = 0, cb = 0;
-  auto acc = [&](TColor32 c, double wt) {
-    if (wt == 0) return;
-    if (key && c == *key) return;
-    double ca = double(c >> 24) * wt;
-    a += ca;
-    cr += double((c >> 16) & 0xFF) * ca;
-    cg += double((c >> 8) & 0xFF) * ca;
-    cb += double(c & 0xFF) * ca;
-  };
-  acc(src.Pixel(xa, ya), (1 - tx) * (1 - ty));
-  acc(src.Pixel(xb, ya), tx * (1 - ty));
-  acc(src.Pixel(xa, yb), (1 - tx) * ty);
-  acc(src.Pixel(xb, yb), tx * ty);
-  int ai = int(a + 0.5);
-  if (ai <= 0) return 0;
-  auto q = [](double v) { return int(v + 0.5); };
-  return Color32(q(cr / a), q(cg / a), q(cb / a), ai);
+  return LinearWeights(src.Pixel(xa, ya), src.Pixel(xb, ya), src.Pixel(xa, yb), src.Pixel(xb, yb), tx, ty, key);
 }
 
 }  // namespace gfxsample

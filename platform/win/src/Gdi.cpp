@@ -930,9 +930,36 @@ bool Transfer(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, in
 }
 }  // namespace
 
+namespace {
+// A plain copy at scale 1 between two different bitmaps: the rows of every clip rectangle are copied
+// whole, which gives what Transfer gives pixel by pixel. False when the fast path does not apply.
+bool CopyBlock(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy) {
+  if (cx <= 0 || cy <= 0 || std::int64_t(cx) * cy > 64 * 1024 * 1024) return false;
+  Ctx D, Sc;
+  if (!Resolve(dst, D) || !Resolve(src, Sc) || !D.Bmp || !Sc.Bmp || D.Bmp == Sc.Bmp) return false;
+  const TRect ddev = ToDevice(D, TRect{x, y, x + cx, y + cy});
+  const TRect sdev = ToDevice(Sc, TRect{sx, sy, sx + cx, sy + cy});
+  // The destination area whose source pixels exist.
+  TRect sb = Sc.Bmp->BoundsRect();
+  OffsetRect(sb, ddev.Left - sdev.Left, ddev.Top - sdev.Top);
+  TRect area;
+  if (!IntersectRect(area, ddev, sb) || !IntersectRect(area, area, D.Bmp->BoundsRect())) area = TRect{};
+  for (const TRect& cr : D.Clip.Rects()) {
+    TRect q;
+    if (!IntersectRect(q, cr, area)) continue;
+    for (int py = q.Top; py < q.Bottom; ++py)
+      std::memcpy(D.Bmp->ScanLine(py) + q.Left, Sc.Bmp->ScanLine(py - ddev.Top + sdev.Top) + (q.Left - ddev.Left + sdev.Left),
+                  std::size_t(q.Width()) * sizeof(TColor32));
+  }
+  Changed(D);
+  return true;
+}
+}  // namespace
+
 BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy, DWORD rop) {
   rop &= ~CAPTUREBLT;
   if (!UsesSource(rop)) return PatBlt(dst, x, y, cx, cy, rop);
+  if (rop == SRCCOPY && cx == scx && cy == scy && CopyBlock(dst, x, y, cx, cy, src, sx, sy)) return TRUE;
   return Transfer(dst, x, y, cx, cy, src, sx, sy, scx, scy, [rop](TColor32 s, TColor32 d) { return ApplyRop(rop, s, d); });
 }
 

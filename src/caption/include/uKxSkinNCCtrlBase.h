@@ -30,7 +30,8 @@
 //     never touches the others. A control whose owner form is being destroyed sends nothing (the
 //     form's window is going); a host destroyed after it finds the entry not live.
 //
-//   MM_INVALIDATE (sent, no parameters): repaint the caption bar.
+//   MM_INVALIDATE (sent): repaint the caption bar; WParam 0, or the control whose hover or press
+//     state alone changed (a host may then repaint just that control's rectangle).
 //
 // What the host calls, all on the UI thread:
 //   Paint(TitleBitmap)  for every Visible control in list order (bitmap origin = host window's
@@ -197,6 +198,9 @@ class TKxSkinNCCtrlBase : public TComponent {
 
   // Asks the host to repaint the caption bar (MM_INVALIDATE, synchronously); nothing in design mode.
   void Invalidate();
+  // The same for a change of this control's hover or press state only: MM_INVALIDATE names the
+  // control, so the host may repaint its rectangle alone.
+  void InvalidateState();
   // Asks the host to remove and free this control (MM_REMOVENCCTRL, synchronously). Does nothing
   // while being destroyed or without a form. The control may be gone when this returns.
   void RemoveSelf();

@@ -118,7 +118,8 @@ class TKxSkinForm : public TKxHookWindowProc {
   void ResetBkColor();
   void ResetBkGraphic();
   void ResetBackground();  // the builder of the current style
-  void DrawNCRect();
+  // The whole non-client area, or only what lies in Only (window coordinates) of the title bar.
+  void DrawNCRect(const TRect* Only = nullptr);
   void DrawClient(HDC DC);
   void DrawERASEBKGND(HDC DC);
   void CreateNewRegion();

@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "../../../platform/gfx/src/Sampling.h"  // the per-pixel reference path
+#include "../../../platform/gfx/src/Simd.h"      // to run the plain kernels on a vector-capable CPU
 #include "gfx/Bitmap32.h"
 
 namespace {
@@ -192,3 +196,80 @@ TEST(Transform, BlendClipAndBadInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Source pixels mixing the alphas that matter to straight-alpha interpolation (0, 1, 254, 255) with
+// random ones, and a few pixels equal to the outer colour for the keyed cases.
+TBitmap32 MixedAlphaSource(int w, int h, unsigned seed) {
+  TBitmap32 b(w, h);
+  std::mt19937 rng(seed);
+  const TColor32 alphas[] = {0, 1, 254, 255, 128};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const TColor32 rgb = rng() & 0x00FFFFFFu;
+      const unsigned pick = rng() % 7;
+      const TColor32 a = pick < 5 ? alphas[pick] : (rng() & 0xFF);
+      b.SetPixel(x, y, rgb | (a << 24));
+    }
+  b.SetOuterColor(0xFF102030u);
+  for (int i = 2; i < w * h; i += 5) b.Bits()[i] = 0xFF102030u;
+  b.SetPixel(0, 0, 0xC0123456u);  // something to see in every mode, also from a one-pixel source
+  return b;
+}
+
+}  // namespace
+
+// Scales and translations without rotation are sampled per column and per row (with vector kernels
+// where the CPU has them): every pixel must equal sampling each position on its own, for both
+// resamplers, every draw mode, mirrored and sub-rectangle sources, odd sizes and clipped targets.
+TEST(Transform, AxisAlignedPathMatchesPerPixelSampling) {
+  struct Case {
+    const char* Name;
+    int SrcW, SrcH;
+    float Sx, Sy, Dx, Dy;
+    TFloatRect SrcRect;  // empty: the whole source
+    TRect Clip;          // empty: the whole target
+  };
+  const Case cases[] = {
+      {"up 2.025", 37, 23, 2.025f, 2.025f, 0, 0, {}, {}},
+      {"down 0.37", 61, 45, 0.37f, 0.41f, 0.5f, 0.25f, {}, {}},
+      {"odd widths", 13, 7, 3.3f, 1.7f, 0.3f, 0.6f, {}, {}},
+      {"mirrored", 29, 17, -1.6f, -2.2f, 70, 60, {}, {}},
+      {"sub-rectangle", 40, 30, 1.9f, 1.3f, -3.5f, 2.25f, {4.5f, 3.25f, 33.75f, 27.5f}, {}},
+      {"clipped target", 31, 19, 2.5f, 2.5f, -5, -7, {}, {3, 4, 50, 33}},
+      {"one pixel", 1, 1, 7.5f, 3.5f, 1, 1, {}, {}},
+      {"one column", 1, 9, 5.0f, 1.5f, 0, 0, {}, {}},
+  };
+  for (const Case& c : cases)
+    for (const char* rs : {"TNearestResampler", "TLinearResampler"})
+      for (TDrawMode mode : {dmOpaque, dmBlend, dmTransparent})
+        for (int level : {0, 2}) {
+          SCOPED_TRACE(std::string(c.Name) + " " + rs + " mode " + std::to_string(int(mode)) + " level " +
+                       std::to_string(level));
+          TBitmap32 src = MixedAlphaSource(c.SrcW, c.SrcH, unsigned(c.SrcW * 131 + c.SrcH));
+          src.SetResamplerClassName(rs);
+          src.SetDrawMode(mode);
+          src.SetMasterAlpha(mode == dmBlend ? 200 : 255);
+          TAffineTransformation t;
+          t.SrcRect = c.SrcRect;
+          t.Scale(c.Sx, c.Sy);
+          t.Translate(c.Dx, c.Dy);
+          TBitmap32 want(83, 71), got(83, 71);
+          for (TBitmap32* b : {&want, &got}) {
+            for (int i = 0; i < 83 * 71; ++i) b->Bits()[i] = i % 3 ? 0x80C0A060u : 0xFF204060u;
+            if (!c.Clip.IsEmpty()) b->SetClipRect(c.Clip);
+          }
+          gfxsample::TransformPerPixel(want, src, t);
+          gfxsimd::SetMaxLevel(level);
+          Transform(got, src, t);
+          gfxsimd::SetMaxLevel(-1);
+          int diff = 0, drawn = 0;
+          for (int i = 0; i < 83 * 71; ++i) {
+            diff += want.Bits()[i] != got.Bits()[i];
+            drawn += want.Bits()[i] != (i % 3 ? 0x80C0A060u : 0xFF204060u);
+          }
+          EXPECT_GT(drawn, 0);
+          EXPECT_EQ(diff, 0);
+        }
+}

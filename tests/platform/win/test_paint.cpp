@@ -206,6 +206,49 @@ TEST_F(PaintTest, BlitsAndRasterOperations) {
   DeleteDC(db);
 }
 
+// A copy at scale 1 between two bitmaps is done row by row; it must give what the per-pixel rules
+// give: only pixels inside the target, its clip (here an excluded hole) and the source are written,
+// at the offset of the viewport origin.
+TEST_F(PaintTest, BlockCopyHonoursSourceTargetAndClip) {
+  struct Case {
+    int X, Y, Cx, Cy, Sx, Sy;
+  };
+  const Case cases[] = {
+      {0, 0, 9, 7, 0, 0},      // inside both
+      {-3, 2, 9, 7, 0, 0},     // hanging off the target's left
+      {2, 1, 9, 7, -4, -2},    // source rectangle starts outside the source
+      {5, 4, 20, 20, 3, 2},    // running past both right edges
+      {1, 1, 3, 2, 7, 5},      // source partly past its bottom-right
+      {0, 0, 9, 7, 20, 20},    // source entirely outside: nothing
+  };
+  TBitmap32 src(9, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) src.SetPixel(x, y, 0x80000000u | TColor32(x << 8) | TColor32(y));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.X << "," << c.Y << " " << c.Cx << "x" << c.Cy << " from " << c.Sx << ","
+                                      << c.Sy);
+    TBitmap32 dst(12, 10);
+    dst.Clear(0xFF0000FFu);
+    HDC sd = CreateBitmap32DC(&src);
+    HDC dd = CreateBitmap32DC(&dst);
+    SetViewportOrgEx(dd, 1, 2, nullptr);
+    ExcludeClipRect(dd, 3, 2, 5, 4);  // logical; device 4..6 x 4..6
+    EXPECT_TRUE(BitBlt(dd, c.X, c.Y, c.Cx, c.Cy, sd, c.Sx, c.Sy, SRCCOPY));
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const int lx = x - 1, ly = y - 2;  // logical position
+        const int sx = c.Sx + lx - c.X, sy = c.Sy + ly - c.Y;
+        const bool inArea = lx >= c.X && lx < c.X + c.Cx && ly >= c.Y && ly < c.Y + c.Cy;
+        const bool hole = x >= 4 && x < 6 && y >= 4 && y < 6;
+        const bool inSrc = sx >= 0 && sx < 9 && sy >= 0 && sy < 7;
+        const TColor32 want = inArea && !hole && inSrc ? src.Pixel(sx, sy) : 0xFF0000FFu;
+        ASSERT_EQ(dst.Pixel(x, y), want) << "at " << x << "," << y;
+      }
+    DeleteDC(dd);
+    DeleteDC(sd);
+  }
+}
+
 TEST_F(PaintTest, AlphaBlendConstantAndPerPixel) {
   TBitmap32 dst(2, 1), src(2, 1);
   dst.Clear(0xFF000000u);
