@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "X11Common.h"
 
@@ -71,6 +72,7 @@ struct X11Ime::Context {
   std::uint32_t ForwardMask = XCB_EVENT_MASK_KEY_PRESS;
   xcb_rectangle_t Caret{};
   bool HasCaret = false;
+  bool SpotWaiting = false;  // a spot update is queued (it sends the caret current by then)
   std::u32string Preedit;
   int PreeditCaret = 0;
 };
@@ -85,6 +87,14 @@ struct X11Ime::Pending {
 struct X11ImeCallbacks {
   static X11Ime* Self(void* p) { return static_cast<X11Ime*>(p); }
   static void Open(xcb_xim_t*, void* user) { Self(user)->Opened(); }
+  static void Styles(xcb_xim_t*, xcb_im_get_im_values_reply_fr_t* reply, void* user) {
+    if (reply && reply->im_attribute_returned.size > 0) {
+      const xcb_im_ximattribute_fr_t& a = reply->im_attribute_returned.items[0];
+      Self(user)->StylesKnown(a.value, a.value_length);
+    }
+    Self(user)->ReplyArrived();
+  }
+  static void Answered(xcb_xim_t*, xcb_xic_t, void* user) { Self(user)->ReplyArrived(); }
   static void CreateIc(xcb_xim_t*, xcb_xic_t ic, void* user) {
     auto* p = static_cast<X11Ime::Pending*>(user);
     p->Owner->Created(p, ic);
@@ -175,7 +185,37 @@ bool X11Ime::HandleEvent(const xcb_generic_event_t* event) {
 
 void X11Ime::Opened() {
   FStatus = Status::Open;
+  FBusy = xcb_xim_get_im_values(FIm, X11ImeCallbacks::Styles, this, XCB_XIM_XNQueryInputStyle, nullptr);
+  xcb_flush(FConnection);
   if (FFocus) FocusIn(FFocus);
+}
+
+void X11Ime::StylesKnown(const std::uint8_t* value, std::size_t length) {
+  // XIMStyles: a count, two unused bytes, then the styles (in our byte order: the library talks
+  // to the server in it).
+  if (!value || length < 4) return;
+  std::uint16_t count = 0;
+  std::memcpy(&count, value, 2);
+  FServerStyles.clear();
+  for (std::size_t i = 0; i < count && 4 + 4 * (i + 1) <= length; ++i) {
+    std::uint32_t st = 0;
+    std::memcpy(&st, value + 4 + 4 * i, 4);
+    FServerStyles.push_back(st);
+  }
+}
+
+void X11Ime::Later(std::function<void()> request) {
+  if (FBusy) FWaiting.push_back(std::move(request));
+  else request();
+}
+
+void X11Ime::ReplyArrived() {
+  FBusy = false;
+  while (!FBusy && !FWaiting.empty()) {
+    auto next = std::move(FWaiting.front());
+    FWaiting.pop_front();
+    next();
+  }
 }
 
 void X11Ime::Disconnected() {
@@ -184,6 +224,8 @@ void X11Ime::Disconnected() {
     if (!c->Preedit.empty()) PreeditDone(*c);
   FContexts.clear();
   FPending.clear();
+  FWaiting.clear();
+  FBusy = false;
 }
 
 X11Ime::Context* X11Ime::ContextOf(std::uint16_t ic) {
@@ -198,6 +240,27 @@ std::uint32_t X11Ime::InputStyle(xcb_window_t window) const {
 }
 
 void X11Ime::Create(xcb_window_t window, int styleIndex) {
+  Context& ctx = *FContexts[window];
+  ctx.Creating = true;
+  Later([this, window, styleIndex] {
+    auto it = FContexts.find(window);
+    if (it == FContexts.end() || FStatus != Status::Open) return;
+    // The first of ours the server offers (all of them in turn when it did not say).
+    int index = styleIndex;
+    auto offered = [&](std::uint32_t st) {
+      return FServerStyles.empty() || std::find(FServerStyles.begin(), FServerStyles.end(), st) != FServerStyles.end();
+    };
+    while (index < kStyleCount && !offered(kStyles[index])) ++index;
+    if (index >= kStyleCount) {
+      it->second->Creating = false;
+      it->second->Failed = true;
+      return;
+    }
+    SendCreate(window, index);
+  });
+}
+
+void X11Ime::SendCreate(xcb_window_t window, int styleIndex) {
   auto p = std::make_unique<Pending>();
   p->Owner = this;
   p->Window = window;
@@ -216,8 +279,11 @@ void X11Ime::Create(xcb_window_t window, int styleIndex) {
                              XCB_XIM_XNPreeditAttributes, &nested, nullptr);
   std::free(nested.data);
   if (sent) {
-    c.Creating = true;
+    FBusy = true;
     FPending.push_back(std::move(p));
+  } else {
+    c.Creating = false;
+    c.Failed = true;
   }
   xcb_flush(FConnection);
 }
@@ -229,21 +295,33 @@ void X11Ime::Created(Pending* pending, std::uint16_t ic) {
   FPending.erase(it);
   auto ci = FContexts.find(p.Window);
   if (ci == FContexts.end()) {  // the window went away meanwhile
-    if (ic) xcb_xim_destroy_ic(FIm, ic, nullptr, nullptr);
+    ReplyArrived();
+    if (ic) DestroyIc(ic);
     return;
   }
   Context& c = *ci->second;
-  c.Creating = false;
   if (!ic) {
+    // Refused: the next style.
+    ReplyArrived();
     if (p.StyleIndex + 1 < kStyleCount) Create(p.Window, p.StyleIndex + 1);
-    else c.Failed = true;
+    else c.Creating = false, c.Failed = true;
     return;
   }
+  c.Creating = false;
   c.Ic = ic;
   c.Style = kStyles[p.StyleIndex];
   if (FFocus == p.Window) xcb_xim_set_ic_focus(FIm, ic);
-  SendSpot(c);
   xcb_flush(FConnection);
+  ReplyArrived();
+  SendSpot(c);
+}
+
+void X11Ime::DestroyIc(std::uint16_t ic) {
+  Later([this, ic] {
+    if (FStatus != Status::Open) return;
+    if (xcb_xim_destroy_ic(FIm, ic, X11ImeCallbacks::Answered, this)) FBusy = true;
+    xcb_flush(FConnection);
+  });
 }
 
 void X11Ime::FocusIn(xcb_window_t window) {
@@ -277,9 +355,9 @@ void X11Ime::RemoveWindow(xcb_window_t window) {
   if (FFocus == window) FFocus = 0;
   auto it = FContexts.find(window);
   if (it == FContexts.end()) return;
-  if (FIm && FStatus == Status::Open && it->second->Ic) xcb_xim_destroy_ic(FIm, it->second->Ic, nullptr, nullptr);
+  std::uint16_t ic = it->second->Ic;
   FContexts.erase(it);
-  xcb_flush(FConnection);
+  if (FIm && FStatus == Status::Open && ic) DestroyIc(ic);
 }
 
 bool X11Ime::FilterKey(const xcb_key_press_event_t* event) {
@@ -289,9 +367,14 @@ bool X11Ime::FilterKey(const xcb_key_press_event_t* event) {
   bool press = x11::EventType(reinterpret_cast<const xcb_generic_event_t*>(event)) == XCB_KEY_PRESS;
   std::uint32_t bit = press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
   if (!(it->second->ForwardMask & bit)) return false;
-  bool sent = xcb_xim_forward_event(FIm, it->second->Ic, const_cast<xcb_key_press_event_t*>(event));
-  xcb_flush(FConnection);
-  return sent;
+  std::uint16_t ic = it->second->Ic;
+  xcb_key_press_event_t copy = *event;
+  Later([this, ic, copy]() mutable {
+    if (FStatus != Status::Open || !ContextOf(ic)) return;
+    xcb_xim_forward_event(FIm, ic, &copy);
+    xcb_flush(FConnection);
+  });
+  return true;
 }
 
 void X11Ime::SetCaretRect(xcb_window_t window, const xcb_rectangle_t& rect) {
@@ -314,13 +397,23 @@ void X11Ime::WindowMoved(xcb_window_t window) {
   if (it != FContexts.end()) SendSpot(*it->second);
 }
 
-void X11Ime::SendSpot(const Context& c) {
-  if (FStatus != Status::Open || !c.Ic || !c.HasCaret || (c.Style & XCB_IM_PreeditNothing)) return;
-  xcb_point_t spot{std::int16_t(c.Caret.x), std::int16_t(c.Caret.y + c.Caret.height)};
-  xcb_xim_nested_list nested = xcb_xim_create_nested_list(FIm, XCB_XIM_XNSpotLocation, &spot, nullptr);
-  xcb_xim_set_ic_values(FIm, c.Ic, nullptr, nullptr, XCB_XIM_XNPreeditAttributes, &nested, nullptr);
-  std::free(nested.data);
-  xcb_flush(FConnection);
+void X11Ime::SendSpot(Context& c) {
+  if (FStatus != Status::Open || !c.Ic || !c.HasCaret || (c.Style & XCB_IM_PreeditNothing) || c.SpotWaiting) return;
+  c.SpotWaiting = true;
+  xcb_window_t window = c.Window;
+  Later([this, window] {
+    auto it = FContexts.find(window);
+    if (it == FContexts.end() || FStatus != Status::Open) return;
+    Context& ctx = *it->second;
+    ctx.SpotWaiting = false;  // the latest caret goes now
+    xcb_point_t spot{std::int16_t(ctx.Caret.x), std::int16_t(ctx.Caret.y + ctx.Caret.height)};
+    xcb_xim_nested_list nested = xcb_xim_create_nested_list(FIm, XCB_XIM_XNSpotLocation, &spot, nullptr);
+    if (xcb_xim_set_ic_values(FIm, ctx.Ic, X11ImeCallbacks::Answered, this, XCB_XIM_XNPreeditAttributes, &nested,
+                              nullptr))
+      FBusy = true;
+    std::free(nested.data);
+    xcb_flush(FConnection);
+  });
 }
 
 std::string X11Ime::ToUtf8(const char* text, std::size_t length) const {

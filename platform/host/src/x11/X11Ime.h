@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -63,7 +64,6 @@ class X11Ime {
   friend struct X11ImeCallbacks;  // the library's C callbacks
   struct Context;
   struct Pending;
-  void Opened();
   void Created(Pending* pending, std::uint16_t ic);
   void Disconnected();
   Context* ContextOf(std::uint16_t ic);
@@ -72,8 +72,16 @@ class X11Ime {
                    std::size_t bytes, bool noString);
   void PreeditCaret(Context& c, std::uint32_t position);
   void PreeditDone(Context& c);
+  void Opened();
+  void StylesKnown(const std::uint8_t* value, std::size_t length);
   void Create(xcb_window_t window, int styleIndex);
-  void SendSpot(const Context& c);
+  // The library sends one request awaiting a reply at a time; ours wait here for their turn (and
+  // key events wait behind them, so they keep their order).
+  void Later(std::function<void()> request);
+  void ReplyArrived();
+  void SendCreate(xcb_window_t window, int styleIndex);
+  void DestroyIc(std::uint16_t ic);
+  void SendSpot(Context& c);
   std::string ToUtf8(const char* text, std::size_t length) const;
   void ReportPreedit(const Context& c);
 
@@ -84,7 +92,9 @@ class X11Ime {
   std::map<xcb_window_t, std::unique_ptr<Context>> FContexts;
   std::list<std::unique_ptr<Pending>> FPending;
   xcb_window_t FFocus = 0;
-  std::uint32_t FForwardMask = XCB_EVENT_MASK_KEY_PRESS;
+  std::vector<std::uint32_t> FServerStyles;  // empty: not known
+  bool FBusy = false;
+  std::deque<std::function<void()>> FWaiting;
 };
 
 }  // namespace kxhost

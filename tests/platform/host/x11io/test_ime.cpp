@@ -221,12 +221,9 @@ TEST_F(ImeFixture, CompositionCommitAndCaretThroughServer) {
   EXPECT_EQ(Server->Spot.y, 36);  // below the caret
 
   // A new caret position, and the same one again after a move, reach the server.
-  int before = Server->SpotUpdates;
   Ime->SetCaretRect(W, xcb_rectangle_t{40, 50, 2, 18});
-  ASSERT_TRUE(Pump([&] { return Server->SpotUpdates > before; }));
-  EXPECT_EQ(Server->Spot.x, 40);
-  EXPECT_EQ(Server->Spot.y, 68);
-  before = Server->SpotUpdates;
+  EXPECT_TRUE(Pump([&] { return Server->Spot.x == 40 && Server->Spot.y == 68; }));
+  int before = Server->SpotUpdates;
   Ime->WindowMoved(W);
   ASSERT_TRUE(Pump([&] { return Server->SpotUpdates > before; }));
   EXPECT_EQ(Server->Spot.y, 68);

@@ -131,8 +131,17 @@ TEST_F(KeyboardFixture, KeysBecomeVirtualKeysScanCodesAndText) {
 TEST_F(KeyboardFixture, HeldKeyRepeatsAndModifierStateIsKnown) {
   Fake(kShift, true);
   Fake(kA, true);
-  Fake(kA, true);  // auto-repeat: presses without a release between them
   Sync();
+  // Auto-repeat with detectable repeat: another press without a release between them (made
+  // here, as the server makes it from a held key).
+  xcb_key_press_event_t again{};
+  again.response_type = XCB_KEY_PRESS;
+  again.detail = kA;
+  again.event = Win;
+  again.root = Screen->root;
+  again.state = XCB_MOD_MASK_SHIFT;
+  again.same_screen = 1;
+  Kb->HandleEvent(reinterpret_cast<xcb_generic_event_t*>(&again));
   ASSERT_EQ(Keys.size(), 3u);
   EXPECT_FALSE(Keys[1].Repeat);
   EXPECT_TRUE(Keys[2].Repeat);
