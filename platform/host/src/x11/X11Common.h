@@ -1,5 +1,18 @@
 // Small helpers the X11 input modules share: owned xcb replies and events, atom interning and a
 // bounded wait for one event that keeps every other event for the host.
+//
+// How a host wires the modules (all on its one connection, one thread):
+// - Every event goes to X11Ime::HandleEvent, X11Clipboard::HandleEvent, X11Dnd::HandleEvent and
+//   X11Keyboard::HandleEvent in this order until one consumes it; key events first go through
+//   X11Ime::FilterKey and reach the keyboard only when it returns false or come back through
+//   X11Ime::OnForwardedKey.
+// - After X11Clipboard::GetText/SetText, the events it kept meanwhile (TakeDeferredEvents) are
+//   handled as if they had just arrived.
+// - The host's focus goes to X11Ime::FocusIn/FocusOut; the caret (kxwin::CompositionCaretRect,
+//   in the top-level's coordinates) to X11Ime::SetCaretRect, and WindowMoved after a move.
+// - OnPreedit/OnCommit feed kxwin::InjectComposition/InjectCompositionResult; OnKey feeds
+//   kxwin::InjectKey(vk, down, alt) (with Alt held the window system makes WM_SYSCHAR itself;
+//   otherwise the characters come from OnText through kxwin::InjectText); OnDrop kxwin::DropFiles.
 #pragma once
 
 #include <xcb/xcb.h>

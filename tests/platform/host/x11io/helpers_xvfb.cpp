@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, co
             const std::string& stdoutFile) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
+  // Ends with the test even when the test dies (no stray servers or clipboard owners).
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
   int in = ::open(stdinFile.empty() ? "/dev/null" : stdinFile.c_str(), O_RDONLY);
   int out = stdoutFile.empty() ? ::open("/dev/null", O_WRONLY) : ::open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
