@@ -2,6 +2,7 @@
 // source written here on its own connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "X11Common.h"
@@ -64,6 +65,14 @@ struct Source {
   std::string List;
   std::vector<xcb_atom_t> Types;
   bool GotStatus = false, Accepted = false, GotFinished = false, FinishedOk = false;
+  // Incremental answer: the list goes in pieces of this size (0: in one piece).
+  std::size_t Piece = 0;
+  xcb_window_t IncrWindow = 0;
+  xcb_atom_t IncrProperty = 0;
+  std::size_t IncrOffset = 0;
+  bool IncrActive = false;
+  int Pieces = 0;
+  xcb_atom_t Incr = 0;
   xcb_atom_t Enter, Position, Status, Leave, Drop, Finished, Selection, TypeList, Copy, UriList;
 
   Source(xcb_connection_t* c, xcb_screen_t* s) : C(c) {
@@ -71,6 +80,7 @@ struct Source {
                                   "XdndSelection", "XdndTypeList", "XdndActionCopy", "text/uri-list"});
     Enter = a[0]; Position = a[1]; Status = a[2]; Leave = a[3]; Drop = a[4]; Finished = a[5]; Selection = a[6];
     TypeList = a[7]; Copy = a[8]; UriList = a[9];
+    Incr = x11::InternAtom(c, "INCR");
     Win = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, Win, s->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -126,12 +136,36 @@ struct Source {
         n.selection = r->selection;
         n.target = r->target;
         n.time = r->time;
-        if (r->target == UriList) {
+        if (r->target == UriList && Piece > 0) {
+          std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+          xcb_change_window_attributes(C, r->requestor, XCB_CW_EVENT_MASK, &mask);
+          std::uint32_t size = std::uint32_t(List.size());
+          xcb_change_property(C, XCB_PROP_MODE_REPLACE, r->requestor, r->property, Incr, 32, 1, &size);
+          IncrWindow = r->requestor;
+          IncrProperty = r->property;
+          IncrOffset = 0;
+          IncrActive = true;
+          n.property = r->property;
+        } else if (r->target == UriList) {
           xcb_change_property(C, XCB_PROP_MODE_REPLACE, r->requestor, r->property, UriList, 8,
                               std::uint32_t(List.size()), List.data());
           n.property = r->property;
         }
         xcb_send_event(C, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+        xcb_flush(C);
+        break;
+      }
+      case XCB_PROPERTY_NOTIFY: {
+        // The requestor took the last piece: the next one (an empty one ends the transfer).
+        auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+        if (!IncrActive || p->window != IncrWindow || p->atom != IncrProperty || p->state != XCB_PROPERTY_DELETE)
+          break;
+        std::size_t n = std::min(Piece, List.size() - IncrOffset);
+        xcb_change_property(C, XCB_PROP_MODE_REPLACE, IncrWindow, IncrProperty, UriList, 8, std::uint32_t(n),
+                            List.data() + IncrOffset);
+        IncrOffset += n;
+        ++Pieces;
+        if (n == 0) IncrActive = false;
         xcb_flush(C);
         break;
       }
@@ -283,6 +317,27 @@ TEST_F(DndFixture, RefusedDragsFinishWithoutDrop) {
   ASSERT_TRUE(Pump([&] { return Src->GotStatus; }));
   EXPECT_FALSE(Src->GotFinished);
   EXPECT_EQ(Drops, 0);
+}
+
+TEST_F(DndFixture, ListSentInPiecesArrivesWhole) {
+  // 300 long names (about 120 KB) in 16 KB pieces.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "/tmp/piece" + std::to_string(i) + "_" + std::string(380, char('a' + i % 26));
+    Src->List += "file://" + name + "\r\n";
+    expected.push_back(name);
+  }
+  Src->Piece = 16 << 10;
+  Src->Types = {Src->UriList};
+  Src->SendEnter(Target);
+  Src->SendPosition(Target, 20, 30);
+  ASSERT_TRUE(Pump([&] { return Src->GotStatus; }));
+  Src->Send(Target, Src->Drop, 0, XCB_CURRENT_TIME, 0, 0);
+  ASSERT_TRUE(Pump([&] { return Src->GotFinished; }));
+  EXPECT_TRUE(Src->FinishedOk);
+  EXPECT_GT(Src->Pieces, 2);
+  ASSERT_EQ(Drops, 1);
+  EXPECT_EQ(Dropped, expected);
 }
 
 }  // namespace
