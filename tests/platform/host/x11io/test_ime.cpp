@@ -1,7 +1,8 @@
 // X11Ime under a private Xvfb: without an input method server it reports itself unavailable and
 // lets every key through; with a small XIM server running here (on its own connection, built on
 // the same library's server side) composition, commits, forwarded keys, the caret spot (also after
-// a move) and the fall-back to over-the-spot are checked.
+// a move) and the fall-back to over-the-spot are checked; with fcitx5 (when installed) the real
+// server takes keys and gives unused ones back.
 #include <gtest/gtest.h>
 #include <xcb-imdkit/encoding.h>
 #include <xcb-imdkit/imdkit.h>
@@ -277,6 +278,42 @@ TEST_F(ImeFixture, FallsBackToOverTheSpot) {
   ASSERT_TRUE(Pump([&] { return !Commits.empty(); }));
   EXPECT_EQ(Commits, "\xE4\xBD\xA0");
   EXPECT_TRUE(Preedits.empty());
+}
+
+// The desktop's own input method server, when installed: fcitx5 with only its XIM front end and
+// the plain keyboard engine (which gives every key back).
+TEST_F(ImeFixture, RealServerTakesKeysAndGivesThemBack) {
+  if (!kxtest::HaveProgram("fcitx5")) GTEST_SKIP() << "fcitx5 not installed";
+  std::string config = kxtest::TempPath("fcitx5");
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);  // its settings stay out of the user's
+  ::setenv("XMODIFIERS", "@im=fcitx", 1);
+  pid_t server = kxtest::Spawn({"fcitx5", "--disable=all", "--enable=xim,xcb,keyboard"}, X.Display());
+  // Up when it announces itself on the root window.
+  xcb_atom_t servers = x11::InternAtom(C, "XIM_SERVERS");
+  bool up = false;
+  for (int i = 0; i < 500 && !up; ++i) {
+    x11::XPtr<xcb_get_property_reply_t> p(
+        xcb_get_property_reply(C, xcb_get_property(C, 0, Screen->root, servers, XCB_ATOM_ATOM, 0, 16), nullptr));
+    up = p && xcb_get_property_value_length(p.get()) > 0;
+    if (!up) usleep(20000);
+  }
+  if (up) {
+    StartClient();
+    EXPECT_TRUE(Pump([&] { return Ime->Available(); }));
+    Ime->SetCaretRect(W, xcb_rectangle_t{10, 20, 2, 16});
+    Ime->FocusIn(W);
+    EXPECT_TRUE(Pump([&] { return Ime->InputStyle(W) != 0; }));
+    auto a = KeyEvent(W, Screen->root, 38, true);
+    EXPECT_TRUE(Ime->FilterKey(&a));
+    EXPECT_TRUE(Pump([&] { return !Forwarded.empty(); }));
+    EXPECT_EQ(Forwarded, std::vector<int>{38});
+    Ime->WindowMoved(W);
+    Ime->RemoveWindow(W);
+    Ime.reset();
+  }
+  kxtest::WaitExit(server, 0);  // stops it
+  kxtest::Run({"rm", "-rf", config}, "");
+  ASSERT_TRUE(up) << "fcitx5 did not start";
 }
 
 }  // namespace
