@@ -333,9 +333,13 @@ void X11Ime::FocusIn(xcb_window_t window) {
     slot->Window = window;
   }
   if (slot->Ic) {
-    xcb_xim_set_ic_focus(FIm, slot->Ic);
+    std::uint16_t ic = slot->Ic;
+    Later([this, ic] {  // after the keys sent before it
+      if (FStatus != Status::Open || !ContextOf(ic)) return;
+      xcb_xim_set_ic_focus(FIm, ic);
+      xcb_flush(FConnection);
+    });
     SendSpot(*slot);
-    xcb_flush(FConnection);
   } else if (!slot->Creating && !slot->Failed) {
     Create(window, 0);
   }
@@ -346,8 +350,12 @@ void X11Ime::FocusOut(xcb_window_t window) {
   if (FStatus != Status::Open) return;
   auto it = FContexts.find(window);
   if (it != FContexts.end() && it->second->Ic) {
-    xcb_xim_unset_ic_focus(FIm, it->second->Ic);
-    xcb_flush(FConnection);
+    std::uint16_t ic = it->second->Ic;
+    Later([this, ic] {
+      if (FStatus != Status::Open || !ContextOf(ic)) return;
+      xcb_xim_unset_ic_focus(FIm, ic);
+      xcb_flush(FConnection);
+    });
   }
 }
 
