@@ -39,6 +39,7 @@ struct TestServer {
   std::vector<std::uint32_t> Styles;
   xcb_im_styles_t StyleList{};
   std::uint32_t CreatedStyle = 0;
+  int Created = 0;
   int SpotUpdates = 0;
   xcb_point_t Spot{};
   xcb_im_input_context_t* Ic = nullptr;
@@ -102,6 +103,7 @@ struct TestServer {
     switch (hdr->major_opcode) {
       case XCB_XIM_CREATE_IC:
         self->CreatedStyle = xcb_im_input_context_get_input_style(ic);
+        ++self->Created;
         self->Ic = ic;
         [[fallthrough]];
       case XCB_XIM_SET_IC_VALUES:
@@ -253,6 +255,26 @@ TEST_F(ImeFixture, CompositionCommitAndCaretThroughServer) {
   // Keys for a window without a context are not taken.
   auto other = KeyEvent(W + 1, Screen->root, kN, true);
   EXPECT_FALSE(Ime->FilterKey(&other));
+
+  // A second window gets its own context when it gets the focus; going back reuses the first.
+  xcb_window_t w2 = xcb_generate_id(C);
+  xcb_create_window(C, XCB_COPY_FROM_PARENT, w2, Screen->root, 400, 100, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    Screen->root_visual, 0, nullptr);
+  Ime->FocusOut(W);
+  Ime->FocusIn(w2);
+  ASSERT_TRUE(Pump([&] { return Ime->InputStyle(w2) != 0; }));
+  EXPECT_EQ(Server->Created, 2);
+  Forwarded.clear();
+  auto x2 = KeyEvent(w2, Screen->root, kX, true);
+  ASSERT_TRUE(Ime->FilterKey(&x2));
+  ASSERT_TRUE(Pump([&] { return !Forwarded.empty(); }));
+  Ime->FocusOut(w2);
+  Ime->FocusIn(W);
+  Commits.clear();
+  ASSERT_TRUE(Ime->FilterKey(&space));
+  ASSERT_TRUE(Pump([&] { return !Commits.empty(); }));
+  EXPECT_EQ(Server->Created, 2);
+  Ime->RemoveWindow(w2);
   Ime->FocusOut(W);
   Ime->RemoveWindow(W);
   EXPECT_EQ(Ime->InputStyle(W), 0u);
