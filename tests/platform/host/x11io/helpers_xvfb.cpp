@@ -88,22 +88,22 @@ TXvfb::TXvfb() {
   if (!HaveProgram("Xvfb")) return;
   for (int n = 50; n <= 59 && FPid < 0; ++n) {
     std::string d = ":" + std::to_string(n);
-    if (FileExists("/tmp/.X" + std::to_string(n) + "-lock") || FileExists("/tmp/.X11-unix/X" + std::to_string(n)))
-      continue;
+    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    if (FileExists(lock) || FileExists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
     pid_t pid = Spawn({"Xvfb", d, "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"}, "");
-    // Ready when a client can connect (or given up when the server ended, e.g. the display was taken).
+    // Ready when the display's lock names our server and a client can connect; given up when the
+    // server ended (another test took the display first).
     std::int64_t end = NowMs() + 10000;
     bool up = false;
-    while (NowMs() < end) {
+    while (NowMs() < end && !up) {
       if (Exited(pid, nullptr)) break;
-      xcb_connection_t* c = xcb_connect(d.c_str(), nullptr);
-      bool ok = !xcb_connection_has_error(c);
-      xcb_disconnect(c);
-      if (ok) {
-        up = true;
-        break;
+      std::string owner = ReadFile(lock);
+      if (std::atoi(owner.c_str()) == pid) {
+        xcb_connection_t* c = xcb_connect(d.c_str(), nullptr);
+        up = !xcb_connection_has_error(c);
+        xcb_disconnect(c);
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (up) {
       FPid = pid;
