@@ -24,6 +24,8 @@ struct TLiveHost::TImpl {
   std::vector<std::string> DropList;
   std::string LastClipboard;
   int CursorShape = -1;
+  bool Composing = false;     // the input method shows a composition
+  TRect TextInputRect{};      // last caret given to the input method
   SDL_Cursor* Cursor = nullptr;
 };
 
@@ -171,6 +173,15 @@ void TLiveHost::Present(bool force) {
   SDL_RenderClear(m.Renderer);
   SDL_RenderCopy(m.Renderer, m.Texture, nullptr, nullptr);
   SDL_RenderPresent(m.Renderer);
+  // the candidate window of the input method follows the focus window's caret
+  TRect spot{};
+  if (kxwin::CompositionCaretRect(nullptr, &spot) &&
+      (spot.Left != m.TextInputRect.Left || spot.Top != m.TextInputRect.Top ||
+       spot.Bottom != m.TextInputRect.Bottom)) {
+    m.TextInputRect = spot;
+    SDL_Rect r{spot.Left, spot.Top, std::max(spot.Width(), 1), std::max(spot.Height(), 1)};
+    SDL_SetTextInputRect(&r);
+  }
   int shape = ::CursorShapeId(kxwin::CurrentCursor());
   if (shape != m.CursorShape) {
     m.CursorShape = shape;
@@ -215,7 +226,16 @@ bool TLiveHost::PollEvents(int waitMs) {
         if (vk) kxwin::InjectKey(vk, e.type == SDL_KEYDOWN, !printable);
         break;
       }
-      case SDL_TEXTINPUT: kxwin::InjectText(e.text.text); break;
+      case SDL_TEXTEDITING:
+        // the input method's composition (cursor in characters); empty when it ended
+        m.Composing = e.edit.text[0] != 0;
+        kxwin::InjectComposition(e.edit.text, e.edit.start);
+        break;
+      case SDL_TEXTINPUT:
+        if (m.Composing) kxwin::InjectCompositionResult(e.text.text);
+        else kxwin::InjectText(e.text.text);
+        m.Composing = false;
+        break;
       case SDL_DROPBEGIN: m.DropList.clear(); break;
       case SDL_DROPFILE:
         if (e.drop.file) {

@@ -583,6 +583,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (GetMenu(top)) SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wParam));
       }
       return 0;
+    case WM_IME_COMPOSITION:
+    case WM_IME_CHAR:
+      return DefImeProc(hwnd, msg, wParam, lParam);
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:

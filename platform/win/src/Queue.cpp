@@ -78,7 +78,8 @@ restart:
   if (!s.Input.empty() && inputWanted) {
     RawInput in = s.Input.front();
     s.Input.pop_front();
-    ProcessRawInput(in);
+    if (in.Ime) ProcessImeInput(in);
+    else ProcessRawInput(in);
     goto restart;
   }
   // Paint.
@@ -414,6 +415,7 @@ void Push(const RawInput& in) {
   }
 }
 }  // namespace
+void detail::PushInput(const RawInput& in) { Push(in); }
 
 void InjectMouseMove(int x, int y) {
   RawInput in;

@@ -202,6 +202,9 @@ struct RawInput {
   int Vk = 0;
   bool GenerateChar = true;
   std::uint32_t Char = 0;
+  bool Ime = false;     // (Kind Char) the input method's composition, or its Result, in Text;
+  std::string Text;     // Char holds the composition's caret
+  bool Result = false;
 };
 
 struct Timer {
@@ -248,6 +251,13 @@ struct CaretState {
   TPoint Pos{};
   int HideCount = 1;
   std::uint64_t BlinkStart = 0;
+};
+
+struct ImeState {  // the composition in progress (one, for the focus window)
+  HWND Owner = nullptr;
+  bool Active = false;
+  std::string Composition, Result;
+  int Caret = 0;  // in characters
 };
 
 struct State {
@@ -334,6 +344,7 @@ struct State {
   // Input method.
   std::unordered_map<std::uintptr_t, std::uintptr_t> ImcOfWindow;
   std::unordered_map<std::uintptr_t, COMPOSITIONFORM> ImcComposition;
+  ImeState Ime;  // Ime.cpp
   // Icons and cursors.
   std::unordered_map<std::uintptr_t, std::shared_ptr<TBitmap32>> Icons;
   std::unordered_map<std::uintptr_t, int> StandardCursorIds;
@@ -418,6 +429,9 @@ void OnWindowHidden(HWND h);
 void DestroyCaretFor(HWND h);
 void ResetInputState();
 void ProcessRawInput(const RawInput& in);
+void PushInput(const RawInput& in);
+void ProcessImeInput(const RawInput& in);                             // Ime.cpp
+LRESULT DefImeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);  // Ime.cpp
 HWND HitTestPoint(TPoint pt, int* hit);
 int MouseButtonVk(MouseButton b);  // VK_LBUTTON ... VK_XBUTTON2
 constexpr bool IsNcMouseMessage(UINT m) { return m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK; }

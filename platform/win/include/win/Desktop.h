@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gfx/Bitmap32.h"
@@ -59,6 +60,17 @@ void InjectText(const char* utf8);
 void InjectClick(int x, int y, MouseButton button = MouseButton::Left);
 void InjectKeyPress(int vk);
 bool HasPendingInput();
+// Input method (hosts with a real one). The composition being typed, for the focus window, in
+// input order: WM_IME_STARTCOMPOSITION when one begins, WM_IME_COMPOSITION with GCS_COMPSTR |
+// GCS_CURSORPOS for each change (caret as a character index), WM_IME_ENDCOMPOSITION when an empty
+// text ends it. A result: WM_IME_COMPOSITION with GCS_RESULTSTR (DefWindowProc makes WM_IME_CHAR
+// and from it WM_CHAR per character), then WM_IME_ENDCOMPOSITION.
+void InjectComposition(const std::string& utf8, int caret);
+void InjectCompositionResult(const std::string& utf8);
+// Where the focus window wants the candidate window: its composition position
+// (ImmSetCompositionWindow, as tall as its caret) or else its caret, in screen coordinates. False
+// when it has neither.
+bool CompositionCaretRect(HWND* owner, TRect* screenRect);
 
 // ----- What to show -----------------------------------------------------------------------------
 struct TopLevelInfo {

@@ -1074,6 +1074,12 @@ BOOL ImmSetCompositionFont(HIMC imc, const void* logFont);
 HIMC ImmAssociateContext(HWND hwnd, HIMC imc);
 BOOL ImmGetOpenStatus(HIMC imc);
 BOOL ImmSetOpenStatus(HIMC imc, BOOL open);
+// The composition a window reads while handling WM_IME_COMPOSITION (lParam says what changed):
+// strings in UTF-8 (the byte count is returned; with bufferBytes 0 only the size), GCS_CURSORPOS
+// the caret as a character index in the composition. IMM_ERROR_NODATA for another window's context.
+constexpr LPARAM GCS_COMPSTR = 0x0008, GCS_CURSORPOS = 0x0080, GCS_RESULTSTR = 0x0800;
+constexpr LONG IMM_ERROR_NODATA = -1, IMM_ERROR_GENERAL = -2;
+LONG ImmGetCompositionString(HIMC imc, DWORD index, void* buffer, DWORD bufferBytes);
 HKL GetKeyboardLayout(DWORD threadId);
 void MessageBeep(UINT type);
 
