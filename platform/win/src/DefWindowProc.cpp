@@ -232,6 +232,7 @@ void MoveSizeLoop(HWND hwnd, WPARAM cmd) {
 
   MSG msg;
   bool quit = false;
+  bool handoffAsked = false;
   int quitCode = 0;
   for (;;) {
     if (!Win(hwnd) || GetCapture() != hwnd) break;
@@ -246,6 +247,14 @@ void MoveSizeLoop(HWND hwnd, WPARAM cmd) {
     switch (msg.message) {
       case WM_MOUSEMOVE:
       case WM_NCMOUSEMOVE:
+        if (buttonDown && !handoffAsked && !w->Parent && !(msg.pt == start)) {
+          handoffAsked = true;
+          const MoveSizeHandoff& handoff = CurrentMoveSizeHandoff();
+          if (handoff && handoff(hwnd, cmd, start)) {
+            done = true;
+            break;
+          }
+        }
         apply(msg.pt);
         break;
       case WM_LBUTTONUP:
