@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -143,6 +144,7 @@ struct TX11Host::TImpl {
   std::vector<std::unique_ptr<TXWin>> Wins;
   xcb_timestamp_t LastTime = XCB_CURRENT_TIME;
   TPoint Pointer{};
+  bool EndBatch = false;  // leave the rest of the events queued until the window system has run
   bool Quit = false;
   bool MonitorsDirty = true;
   bool RestackDecorations = false;
@@ -167,6 +169,7 @@ struct TX11Host::TImpl {
   kxwin::IdleHandler PrevIdle;
   kxwin::MoveSizeHandoff PrevHandoff;
   TX11Options Options;
+  bool Trace = std::getenv("KX_X11_TRACE") != nullptr;  // input and hand-off lines on stderr
 
   // ----- setup -----
   bool Open(std::string& error);
@@ -1048,6 +1051,7 @@ bool TX11Host::TImpl::StartHandoff(HWND h, WPARAM cmd, TPoint press) {
     dir = edges[e];
   }
   // the window manager needs the pointer: ours (explicit and from the press) goes first
+  if (Trace) std::fprintf(stderr, "x11: hand-off %u from %d,%d\n", dir, press.X, press.Y);
   xcb_ungrab_pointer(C, XCB_CURRENT_TIME);
   Grabbed = 0;
   SendRootMessage(x->Id, Atoms[aNetWmMoveResize], std::uint32_t(press.X), std::uint32_t(press.Y), dir, 1, 1);
@@ -1230,6 +1234,8 @@ void TX11Host::TImpl::OnClientMessage(const xcb_client_message_event_t* e) {
 }
 
 void TX11Host::TImpl::OnButton(const xcb_button_press_event_t* e, bool down) {
+  if (Trace) std::fprintf(stderr, "x11: button %d %s at %d,%d on %x handoff %d\n", e->detail, down ? "down" : "up",
+                          e->root_x, e->root_y, e->event, int(Handoff.Active));
   LastTime = e->time;
   Pointer = TPoint{e->root_x, e->root_y};
   if (Handoff.Active) {
@@ -1264,6 +1270,9 @@ void TX11Host::TImpl::OnButton(const xcb_button_press_event_t* e, bool down) {
   }
   kxwin::InjectMouseMove(Pointer.X, Pointer.Y);
   kxwin::InjectMouseButton(b, down, Pointer.X, Pointer.Y);
+  // one button change at a time: the window system acts on a press (a drag loop, a menu) before
+  // it sees the release that follows it
+  EndBatch = true;
 }
 
 void TX11Host::TImpl::OnMotion(const xcb_motion_notify_event_t* e) {
@@ -1389,6 +1398,7 @@ void TX11Host::TImpl::Dispatch(xcb_generic_event_t* ev) {
 int TX11Host::TImpl::TimeoutMs() {
   std::uint64_t t = UntilNextTimer();
   if (kxwin::CurrentCaret().Owner) t = std::min<std::uint64_t>(t, kCaretPollMs);
+  if (EndBatch) t = 0;  // events wait in the queue
   if (GrabRetryAt) {
     const std::uint64_t now = MonoMs();
     t = std::min<std::uint64_t>(t, GrabRetryAt > now ? GrabRetryAt - now : 0);
@@ -1408,9 +1418,11 @@ void TX11Host::TImpl::Wait(int timeoutMs) {
     ::poll(&p, 1, timeoutMs);
   }
   if (!ev) ev = xcb_poll_for_event(C);
+  EndBatch = false;
   while (ev) {
     Dispatch(ev);
     std::free(ev);
+    if (EndBatch) break;
     ev = xcb_poll_for_event(C);
   }
   if (FocusCheck) CheckFocus();
@@ -1458,6 +1470,18 @@ TX11Host::TX11Host(const TX11Options& options) : FImpl(std::make_unique<TImpl>()
   });
   FImpl->PrevHandoff = kxwin::SetMoveSizeHandoff(
       [m](HWND h, WPARAM cmd, TPoint press) { return m->StartHandoff(h, cmd, press); });
+  if (FImpl->Trace)
+    SetWindowsHookEx(
+        WH_MOUSE,
+        [](int code, WPARAM msg, LPARAM lParam) -> LRESULT {
+          const auto* mh = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
+          if (code >= 0 && mh && msg != WM_MOUSEMOVE && msg != WM_NCMOUSEMOVE)
+            std::fprintf(stderr, "x11: message %04x to %s hit %u at %d,%d (capture %s)\n", unsigned(msg),
+                         GetClassNameStr(mh->hwnd).c_str(), mh->wHitTestCode, mh->pt.X, mh->pt.Y,
+                         GetClassNameStr(GetCapture()).c_str());
+          return 0;
+        },
+        nullptr, 0);
   FOk = true;
 }
 
