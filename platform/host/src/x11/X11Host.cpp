@@ -1011,19 +1011,19 @@ void TX11Host::TImpl::UpdateCursor() {
   if (!on) return;
   auto it = Cursors.find(shape);
   if (it == Cursors.end()) {
+    // names every cursor theme carries and the core cursor font has too (no theme installed)
     const char* name = "left_ptr";
     switch (shape) {
       case 32513: name = "xterm"; break;
-      case 32514: name = "watch"; break;
+      case 32514: case 32650: name = "watch"; break;
       case 32515: name = "crosshair"; break;
-      case 32642: name = "size_fdiag"; break;
-      case 32643: name = "size_bdiag"; break;
+      case 32642: name = "bottom_right_corner"; break;
+      case 32643: name = "bottom_left_corner"; break;
       case 32644: name = "sb_h_double_arrow"; break;
       case 32645: name = "sb_v_double_arrow"; break;
       case 32646: case 32640: name = "fleur"; break;
-      case 32648: name = "crossed_circle"; break;
+      case 32648: name = "X_cursor"; break;
       case 32649: name = "hand2"; break;
-      case 32650: name = "left_ptr_watch"; break;
       case 32651: name = "question_arrow"; break;
       default: break;
     }
