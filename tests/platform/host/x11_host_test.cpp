@@ -33,12 +33,16 @@ bool HaveX() { return std::getenv("DISPLAY") && !std::getenv("KX_NO_XVFB"); }
 // What each test window saw.
 struct TSeen {
   int ClientDown = 0, ClientUp = 0;
+  std::string Chars;
+  std::vector<int> KeysDown;
 };
 TSeen gSeen;
 
 LRESULT FrameProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_LBUTTONDOWN) gSeen.ClientDown++;
   if (msg == WM_LBUTTONUP) gSeen.ClientUp++;
+  if (msg == WM_CHAR && w < 128) gSeen.Chars += char(w);
+  if (msg == WM_KEYDOWN) gSeen.KeysDown.push_back(int(w));
   return DefWindowProc(h, msg, w, l);
 }
 
@@ -328,6 +332,19 @@ TEST_F(X11HostTest, CaptionDragMovesByTheDragAndTheNextClickIsOrdinary) {
     Host->RunFor(100);
     if (compositor) StopPicom();
   }
+}
+
+// Keys typed on the desktop reach the focused window as key messages and characters.
+TEST_F(X11HostTest, TypedKeysReachTheFocusedWindow) {
+  HWND h = Frame(Bounds(200, 200, 300, 200), "Type here");
+  SetFocus(h);
+  const TPoint c = PointWithHit(h, HTCLIENT);
+  Sh("xdotool mousemove " + std::to_string(c.X) + " " + std::to_string(c.Y + 50) + " click 1 sleep 0.3");
+  gSeen = TSeen();
+  Sh("xdotool type --delay 30 'aB1' && xdotool key Return sleep 0.3");
+  EXPECT_EQ(gSeen.Chars, "aB1\r");
+  const std::vector<int> want = {'A', VK_SHIFT, 'B', '1', VK_RETURN};
+  EXPECT_EQ(gSeen.KeysDown, want);
 }
 
 // Double-clicking the caption maximises to the work area another window's strut leaves.

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +22,11 @@
 #include <memory>
 #include <vector>
 
-#include "X11CoreKeys.h"
+#include "X11Clipboard.h"
+#include "X11Dnd.h"
+#include "X11Keyboard.h"
 #include "win/Desktop.h"
+#include "win/DragDrop.h"
 #include "win/Menus.h"
 #include "win/System.h"
 
@@ -140,7 +145,12 @@ struct TX11Host::TImpl {
   int CursorShape = -1;
   xcb_window_t CursorOn = 0;
   xcb_window_t PointerIn = 0;
-  std::unique_ptr<x11::TX11CoreKeys> Keys;
+  std::unique_ptr<X11Keyboard> Keys;
+  std::unique_ptr<X11Clipboard> Clipboard;
+  std::unique_ptr<X11Dnd> Dnd;
+  xcb_atom_t ClipboardAtom = 0;
+  std::string ClipboardSeen;  // the window system's clipboard text as last exchanged with X
+  bool ClipboardChanged = false;  // another client took the clipboard: read it
   std::vector<std::unique_ptr<TXWin>> Wins;
   xcb_timestamp_t LastTime = XCB_CURRENT_TIME;
   TPoint Pointer{};
@@ -199,6 +209,8 @@ struct TX11Host::TImpl {
   void Restack();
   void UpdateGrab();
   void UpdateCursor();
+  void SyncClipboard();
+  std::deque<x11::XEventPtr> Deferred;  // events read while the clipboard waited for an answer
   void AnswerSync(TXWin& x);
   // ----- events -----
   void Wait(int timeoutMs);
@@ -269,9 +281,24 @@ bool TX11Host::TImpl::Open(std::string& error) {
   TrackCompositor();
   ReadCompositor();
   xcb_cursor_context_new(C, Screen, &CursorCtx);
-  Keys = std::make_unique<x11::TX11CoreKeys>(C, Screen);
-  Keys->OnKey = [](int vk, bool down, bool generateChar) { kxwin::InjectKey(vk, down, generateChar); };
+  // keys: the characters come as text, except with Alt held (the window system makes WM_SYSCHAR)
+  Keys = std::make_unique<X11Keyboard>(C, Screen);
+  X11Keyboard* keys = Keys.get();
+  Keys->OnKey = [keys](int vk, bool down, bool, int) {
+    kxwin::InjectKey(vk, down, (keys->KeyState(VK_MENU) & 0x8000) != 0);
+  };
   Keys->OnText = [](const std::string& text) { kxwin::InjectText(text.c_str()); };
+  Clipboard = std::make_unique<X11Clipboard>(C, Screen);
+  Clipboard->OnOwnershipLost = [this] { ClipboardChanged = true; };
+  ClipboardAtom = x11::InternAtom(C, "CLIPBOARD");
+  if (HaveXfixes && ClipboardAtom)
+    xcb_xfixes_select_selection_input(C, Root, ClipboardAtom, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+  ClipboardChanged = true;
+  Dnd = std::make_unique<X11Dnd>(C, Screen);
+  Dnd->OnDragOver = [](xcb_window_t, int, int) { return true; };
+  Dnd->OnDrop = [](xcb_window_t, int x, int y, std::vector<std::string> files) {
+    if (!files.empty()) kxwin::DropFiles(files, Point(x, y));
+  };
   {
     auto w = GetCardinals(Root, Atoms[aNetSupportingWmCheck], XCB_ATOM_WINDOW, 1);
     WmPresent = !w.empty() && w[0] != 0;
@@ -509,6 +536,7 @@ TXWin* TX11Host::TImpl::Create(const kxwin::TopLevelInfo& info) {
   xcb_create_gc(C, x->Gc, x->Id, 0, nullptr);
   x->Known = Bounds(r.Left, r.Top, w, h);
   SetProperties(*x, info);
+  if (Dnd && Managed(x->Role)) Dnd->AddWindow(x->Id);
   Wins.push_back(std::move(x));
   return Wins.back().get();
 }
@@ -600,6 +628,7 @@ void TX11Host::TImpl::Destroy(TXWin& x) {
     xcb_ungrab_pointer(C, XCB_CURRENT_TIME);
     Grabbed = 0;
   }
+  if (Dnd && Managed(x.Role)) Dnd->RemoveWindow(x.Id);
   if (x.Counter) xcb_sync_destroy_counter(C, x.Counter);
   xcb_free_gc(C, x.Gc);
   xcb_destroy_window(C, x.Id);
@@ -647,7 +676,31 @@ void TX11Host::TImpl::Sync() {
   }
   UpdateGrab();
   UpdateCursor();
+  SyncClipboard();
   xcb_flush(C);
+}
+
+// The clipboard both ways: text copied inside the window system is offered to the desktop; text
+// another client copied comes in when it takes the clipboard.
+void TX11Host::TImpl::SyncClipboard() {
+  if (!Clipboard) return;
+  if (ClipboardChanged) {
+    ClipboardChanged = false;
+    if (!Clipboard->Owns()) {
+      std::optional<std::string> text = Clipboard->GetText(300);
+      for (auto& e : Clipboard->TakeDeferredEvents()) Deferred.push_back(std::move(e));
+      if (text && !text->empty() && *text != ClipboardSeen) {
+        ClipboardSeen = *text;
+        ::SetClipboardText(*text);
+      }
+    }
+  }
+  std::string mine = ::GetClipboardText();
+  if (mine != ClipboardSeen && !mine.empty()) {
+    ClipboardSeen = mine;
+    Clipboard->SetText(mine);
+    for (auto& e : Clipboard->TakeDeferredEvents()) Deferred.push_back(std::move(e));
+  }
 }
 
 void TX11Host::TImpl::SyncWindow(TXWin& x, const kxwin::TopLevelInfo& info) {
@@ -1316,13 +1369,17 @@ void TX11Host::TImpl::CheckFocus() {
 
 void TX11Host::TImpl::Dispatch(xcb_generic_event_t* ev) {
   const std::uint8_t type = ev->response_type & 0x7F;
-  if (Keys && Keys->HandleEvent(ev)) {
-    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)
-      LastTime = reinterpret_cast<xcb_key_press_event_t*>(ev)->time;
-    return;
-  }
+  if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) LastTime = reinterpret_cast<xcb_key_press_event_t*>(ev)->time;
+  if (Clipboard && Clipboard->HandleEvent(ev)) return;
+  if (Dnd && Dnd->HandleEvent(ev)) return;
+  if (Keys && Keys->HandleEvent(ev)) return;
   if (HaveXfixes && type == XfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY) {
-    ReadCompositor();
+    auto* e = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(ev);
+    if (e->selection == ClipboardAtom) {
+      if (e->owner != Clipboard->Window()) ClipboardChanged = true;
+    } else {
+      ReadCompositor();
+    }
     return;
   }
   if (HaveRandr && (type == RandrEventBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == RandrEventBase + XCB_RANDR_NOTIFY)) {
@@ -1406,12 +1463,17 @@ int TX11Host::TImpl::TimeoutMs() {
   const std::uint64_t now = MonoMs();
   for (auto& x : Wins)
     if (x->RecheckAt) t = std::min<std::uint64_t>(t, x->RecheckAt > now ? x->RecheckAt - now : 0);
-  if (MonitorsDirty || RestackDecorations) t = 0;
+  if (MonitorsDirty || RestackDecorations || !Deferred.empty()) t = 0;
   if (t == UINT64_MAX) return -1;
   return int(std::min<std::uint64_t>(t, 1u << 30));
 }
 
 void TX11Host::TImpl::Wait(int timeoutMs) {
+  while (!Deferred.empty()) {
+    x11::XEventPtr e = std::move(Deferred.front());
+    Deferred.pop_front();
+    Dispatch(e.get());
+  }
   xcb_generic_event_t* ev = xcb_poll_for_queued_event(C);
   if (!ev && timeoutMs != 0) {
     pollfd p{xcb_get_file_descriptor(C), POLLIN, 0};
@@ -1498,6 +1560,8 @@ TX11Host::~TX11Host() {
     for (auto& [shape, c] : FImpl->Cursors) xcb_free_cursor(FImpl->C, c);
     if (FImpl->CursorCtx) xcb_cursor_context_free(FImpl->CursorCtx);
     FImpl->Keys.reset();
+    FImpl->Clipboard.reset();
+    FImpl->Dnd.reset();
     xcb_flush(FImpl->C);
     xcb_disconnect(FImpl->C);
   }
