@@ -334,6 +334,26 @@ TEST_F(X11HostTest, CaptionDragMovesByTheDragAndTheNextClickIsOrdinary) {
   }
 }
 
+// A right click on the caption opens the window menu; Escape closes it.
+TEST_F(X11HostTest, ARightClickOnTheCaptionOpensTheWindowMenu) {
+  HWND h = Frame(Bounds(200, 200, 300, 200), "Window menu");
+  const TPoint p = PointWithHit(h, HTCAPTION);
+  static bool gMenuSeen;
+  gMenuSeen = false;
+  SetTimer(h, 1, 400, [](HWND, UINT, UINT_PTR, DWORD) {
+    for (const auto& t : kxwin::EnumTopLevel())
+      if (t.Visible && GetClassNameStr(t.Handle) == "#32768") gMenuSeen = true;
+  });
+  SetTimer(h, 2, 5000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });  // never hang
+  Sh("xdotool mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y) + " sleep 0.1 click 3 sleep 0.8 key Escape sleep 0.3");
+  KillTimer(h, 1);
+  KillTimer(h, 2);
+  EXPECT_TRUE(gMenuSeen);
+  for (const auto& t : kxwin::EnumTopLevel()) EXPECT_FALSE(t.Visible && GetClassNameStr(t.Handle) == "#32768");
+  EXPECT_FALSE(IsZoomed(h));
+  EXPECT_TRUE(IsWindow(h));
+}
+
 // Keys typed on the desktop reach the focused window as key messages and characters.
 TEST_F(X11HostTest, TypedKeysReachTheFocusedWindow) {
   HWND h = Frame(Bounds(200, 200, 300, 200), "Type here");
