@@ -1186,6 +1186,9 @@ void TX11Host::TImpl::OnConfigure(const xcb_configure_notify_event_t* e) {
     std::free(t);
   }
   const TRect r = Bounds(pos.X, pos.Y, e->width, e->height);
+  if (Trace)
+    std::fprintf(stderr, "x11: configure %x to %d,%d %dx%d%s (known %d,%d)\n", x->Id, r.Left, r.Top, r.Width(),
+                 r.Height(), synthetic ? " (window manager)" : "", x->Known.Left, x->Known.Top);
   if (x->SyncPending) {
     x->SyncPending = false;
     x->SyncArmed = true;
