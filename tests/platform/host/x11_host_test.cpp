@@ -631,4 +631,42 @@ TEST_F(X11HostTest, AMenuAtAMonitorsEdgeStaysOnItAndClosesOnAnOutsideClick) {
   Sh("xrandr --delmonitor KXLEFT; xrandr --delmonitor KXRIGHT");
 }
 
+// An open menu also closes on Escape and when another application takes the focus.
+TEST_F(X11HostTest, AMenuClosesOnEscapeAndOnFocusLoss) {
+  // another application's managed window to hand the focus to
+  xcb_window_t other = xcb_generate_id(C);
+  xcb_create_window(C, XCB_COPY_FROM_PARENT, other, Root, 700, 100, 200, 150, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    Screen->root_visual, 0, nullptr);
+  xcb_map_window(C, other);
+  xcb_flush(C);
+  HWND owner = Frame(Bounds(100, 200, 400, 300), "Menu owner");
+  struct TCase {
+    const char* Name;
+    std::string Command;
+  };
+  const TCase cases[] = {{"Escape", "xdotool key Escape"},
+                         {"focus to another application", "xdotool windowactivate " + std::to_string(other)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetForegroundWindow(owner);
+    Sh("xdotool windowactivate --sync " + std::to_string(Host->XWindowOf(owner)) + " sleep 0.3");
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 100, "Item");
+    AppendMenu(menu, MF_STRING, 101, "Another item");
+    SetTimer(owner, 2, 6000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });  // never hang
+    pid_t closer = ShAsync("sleep 0.8; " + c.Command);
+    const std::uint64_t start = kxwin::ClockNow();
+    const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 200, 300, 0, owner, nullptr);
+    const std::uint64_t took = kxwin::ClockNow() - start;
+    KillTimer(owner, 2);
+    int status = 0;
+    waitpid(closer, &status, 0);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_LT(took, 5000u) << "closed by the " << c.Name << ", not by the safety timer";
+    DestroyMenu(menu);
+  }
+  xcb_destroy_window(C, other);
+  xcb_flush(C);
+}
+
 }  // namespace
