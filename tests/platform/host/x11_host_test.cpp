@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/shape.h>
+#include <xcb/sync.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -629,6 +630,68 @@ TEST_F(X11HostTest, AMenuAtAMonitorsEdgeStaysOnItAndClosesOnAnOutsideClick) {
     EXPECT_FALSE(t.Visible && GetClassNameStr(t.Handle) == "#32768") << "closed by the outside click";
   DestroyMenu(menu);
   Sh("xrandr --delmonitor KXLEFT; xrandr --delmonitor KXRIGHT");
+}
+
+// Minimising goes to the desktop as the iconic state and back; the desktop's own requests (close,
+// restore) come back to the window system.
+TEST_F(X11HostTest, MinimiseRestoreAndCloseFollowTheDesktop) {
+  HWND h = Frame(Bounds(200, 150, 400, 300), "Minimise me");
+  const xcb_window_t x = Host->XWindowOf(h);
+  auto wmState = [&] {
+    auto v = Prop32(x, "WM_STATE");
+    return v.empty() ? -1 : int(v[0]);
+  };
+  ShowWindow(h, SW_MINIMIZE);
+  EXPECT_TRUE(WaitFor([&] { return wmState() == 3; })) << "iconic on the desktop";
+  EXPECT_FALSE(Viewable(x));
+  // the desktop restores it (a click on its task bar entry)
+  Sh("xdotool windowactivate " + std::to_string(x) + " sleep 0.3");
+  EXPECT_TRUE(WaitFor([&] { return !IsIconic(h) && wmState() == 1; }));
+  EXPECT_TRUE(Viewable(x));
+  EXPECT_EQ(XRect(x), Bounds(200, 150, 400, 300));
+  // the desktop asks it to close
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = x;
+  m.type = Atom("WM_PROTOCOLS");
+  m.data.data32[0] = Atom("WM_DELETE_WINDOW");
+  m.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(C, 0, x, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+  xcb_flush(C);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(h); })) << "WM_CLOSE destroyed it";
+}
+
+// A sync request is answered (the counter set to its value) once the window has its new size.
+TEST_F(X11HostTest, SyncRequestIsAnsweredAfterTheResize) {
+  HWND h = Frame(Bounds(200, 150, 400, 300), "Sync");
+  const xcb_window_t x = Host->XWindowOf(h);
+  auto counter = Prop32(x, "_NET_WM_SYNC_REQUEST_COUNTER");
+  ASSERT_EQ(counter.size(), 1u);
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = x;
+  m.type = Atom("WM_PROTOCOLS");
+  m.data.data32[0] = Atom("_NET_WM_SYNC_REQUEST");
+  m.data.data32[1] = XCB_CURRENT_TIME;
+  m.data.data32[2] = 4242;  // low, high
+  m.data.data32[3] = 0;
+  xcb_send_event(C, 0, x, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+  const std::uint32_t size[] = {520, 340};
+  xcb_configure_window(C, x, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+  xcb_flush(C);
+  auto value = [&] {
+    xcb_sync_query_counter_reply_t* r = xcb_sync_query_counter_reply(C, xcb_sync_query_counter(C, counter[0]), nullptr);
+    const std::int64_t v = r ? (std::int64_t(r->counter_value.hi) << 32) | r->counter_value.lo : -1;
+    std::free(r);
+    return v;
+  };
+  EXPECT_TRUE(WaitFor([&] { return value() == 4242; }));
+  TRect ours;
+  GetWindowRect(h, &ours);
+  EXPECT_EQ(ours.Width(), 520);
+  EXPECT_EQ(ours.Height(), 340);
 }
 
 // An open menu also closes on Escape and when another application takes the focus.
