@@ -25,6 +25,12 @@
 #include "X11Clipboard.h"
 #include "X11Dnd.h"
 #include "X11Keyboard.h"
+// The input method module comes with the window system's composition messages; the host uses it
+// where both are present.
+#if __has_include("X11Ime.h")
+#include "X11Ime.h"
+#define KX_X11_IME 1
+#endif
 #include "win/Desktop.h"
 #include "win/DragDrop.h"
 #include "win/Menus.h"
@@ -148,6 +154,12 @@ struct TX11Host::TImpl {
   std::unique_ptr<X11Keyboard> Keys;
   std::unique_ptr<X11Clipboard> Clipboard;
   std::unique_ptr<X11Dnd> Dnd;
+#ifdef KX_X11_IME
+  std::unique_ptr<X11Ime> Ime;
+  xcb_window_t ImeFocus = 0;
+  xcb_rectangle_t ImeCaret{};
+  void SyncImeCaret();
+#endif
   xcb_atom_t ClipboardAtom = 0;
   std::string ClipboardSeen;  // the window system's clipboard text as last exchanged with X
   bool ClipboardChanged = false;  // another client took the clipboard: read it
@@ -294,6 +306,15 @@ bool TX11Host::TImpl::Open(std::string& error) {
   if (HaveXfixes && ClipboardAtom)
     xcb_xfixes_select_selection_input(C, Root, ClipboardAtom, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
   ClipboardChanged = true;
+#ifdef KX_X11_IME
+  // composition and result text to the focus window; keys the method does not use come back
+  Ime = std::make_unique<X11Ime>(C, Screen);
+  Ime->OnPreedit = [](const std::string& text, int caret) { kxwin::InjectComposition(text, caret); };
+  Ime->OnCommit = [](const std::string& text) { kxwin::InjectCompositionResult(text); };
+  Ime->OnForwardedKey = [keys](const xcb_key_press_event_t* e) {
+    keys->HandleEvent(reinterpret_cast<const xcb_generic_event_t*>(e));
+  };
+#endif
   Dnd = std::make_unique<X11Dnd>(C, Screen);
   Dnd->OnDragOver = [](xcb_window_t, int, int) { return true; };
   Dnd->OnDrop = [](xcb_window_t, int x, int y, std::vector<std::string> files) {
@@ -629,6 +650,10 @@ void TX11Host::TImpl::Destroy(TXWin& x) {
     Grabbed = 0;
   }
   if (Dnd && Managed(x.Role)) Dnd->RemoveWindow(x.Id);
+#ifdef KX_X11_IME
+  if (Ime) Ime->RemoveWindow(x.Id);
+  if (ImeFocus == x.Id) ImeFocus = 0;
+#endif
   if (x.Counter) xcb_sync_destroy_counter(C, x.Counter);
   xcb_free_gc(C, x.Gc);
   xcb_destroy_window(C, x.Id);
@@ -677,8 +702,28 @@ void TX11Host::TImpl::Sync() {
   UpdateGrab();
   UpdateCursor();
   SyncClipboard();
+#ifdef KX_X11_IME
+  SyncImeCaret();
+#endif
   xcb_flush(C);
 }
+
+#ifdef KX_X11_IME
+// The candidate window follows the caret (in the coordinates of the caret's top-level window).
+void TX11Host::TImpl::SyncImeCaret() {
+  if (!Ime || !ImeFocus) return;
+  HWND owner = nullptr;
+  TRect r;
+  if (!kxwin::CompositionCaretRect(&owner, &r)) return;
+  TXWin* x = Find(GetAncestor(owner, GA_ROOT));
+  if (!x || x->Id != ImeFocus) return;
+  const xcb_rectangle_t c{std::int16_t(r.Left - x->Known.Left), std::int16_t(r.Top - x->Known.Top),
+                          std::uint16_t(std::max(1, r.Width())), std::uint16_t(std::max(1, r.Height()))};
+  if (c.x == ImeCaret.x && c.y == ImeCaret.y && c.width == ImeCaret.width && c.height == ImeCaret.height) return;
+  ImeCaret = c;
+  Ime->SetCaretRect(x->Id, c);
+}
+#endif
 
 // The clipboard both ways: text copied inside the window system is offered to the desktop; text
 // another client copied comes in when it takes the clipboard.
@@ -1206,7 +1251,12 @@ void TX11Host::TImpl::OnConfigure(const xcb_configure_notify_event_t* e) {
 void TX11Host::TImpl::ApplyGeometry(TXWin& xw, const TRect& r) {
   TXWin* x = &xw;
   x->RecheckAt = 0;
+  const bool moved = x->Known.Left != r.Left || x->Known.Top != r.Top;
   x->Known = r;
+#ifdef KX_X11_IME
+  if (moved && Ime && x->Id == ImeFocus) Ime->WindowMoved(x->Id);
+#endif
+  (void)moved;
   if (IsIconic(x->Hwnd)) return;
   if (Handoff.Active && Handoff.Hwnd == x->Hwnd && !Handoff.SelfDrag) Handoff.WmMoved = true;
   TRect cur;
@@ -1358,12 +1408,25 @@ void TX11Host::TImpl::CheckFocus() {
   const xcb_window_t f = r->focus;
   std::free(r);
   if (TXWin* x = FindX(f)) {
+#ifdef KX_X11_IME
+    if (Ime && ImeFocus != x->Id) {
+      if (ImeFocus) Ime->FocusOut(ImeFocus);
+      ImeFocus = x->Id;
+      Ime->FocusIn(ImeFocus);
+    }
+#endif
     if (GetActiveWindow() != x->Hwnd && Managed(x->Role)) {
       LastActive = x->Hwnd;
       SetActiveWindow(x->Hwnd);
     }
     return;
   }
+#ifdef KX_X11_IME
+  if (Ime && ImeFocus) {
+    Ime->FocusOut(ImeFocus);
+    ImeFocus = 0;
+  }
+#endif
   if (GetActiveWindow() || GetCapture()) {
     EndMenu();
     if (HWND cap = GetCapture()) SendMessage(cap, WM_CANCELMODE, 0, 0);
@@ -1373,6 +1436,12 @@ void TX11Host::TImpl::CheckFocus() {
 void TX11Host::TImpl::Dispatch(xcb_generic_event_t* ev) {
   const std::uint8_t type = ev->response_type & 0x7F;
   if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) LastTime = reinterpret_cast<xcb_key_press_event_t*>(ev)->time;
+#ifdef KX_X11_IME
+  if (Ime && Ime->HandleEvent(ev)) return;
+  if (Ime && (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) &&
+      Ime->FilterKey(reinterpret_cast<const xcb_key_press_event_t*>(ev)))
+    return;
+#endif
   if (Clipboard && Clipboard->HandleEvent(ev)) return;
   if (Dnd && Dnd->HandleEvent(ev)) return;
   if (Keys && Keys->HandleEvent(ev)) return;
@@ -1565,6 +1634,9 @@ TX11Host::~TX11Host() {
     FImpl->Keys.reset();
     FImpl->Clipboard.reset();
     FImpl->Dnd.reset();
+#ifdef KX_X11_IME
+    FImpl->Ime.reset();
+#endif
     xcb_flush(FImpl->C);
     xcb_disconnect(FImpl->C);
   }
