@@ -368,6 +368,38 @@ TEST_F(X11HostTest, TypedKeysReachTheFocusedWindow) {
   EXPECT_EQ(gSeen.KeysDown, want);
 }
 
+// A window manager that ignores the hand-off (it names itself but does not move anything): the
+// host drags the window itself, and the click after it is still an ordinary click. Runs on a
+// desktop without a window manager (the test plays the ignoring one).
+TEST_F(X11HostTest, AHandOffTheWindowManagerIgnoresIsDoneByTheHost) {
+  if (!Prop32(Root, "_NET_SUPPORTING_WM_CHECK").empty()) GTEST_SKIP() << "needs a desktop without a window manager";
+  xcb_window_t check = xcb_generate_id(C);
+  xcb_create_window(C, XCB_COPY_FROM_PARENT, check, Root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    Screen->root_visual, 0, nullptr);
+  xcb_change_property(C, XCB_PROP_MODE_REPLACE, check, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 32, 1, &check);
+  xcb_change_property(C, XCB_PROP_MODE_REPLACE, Root, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 32, 1, &check);
+  xcb_flush(C);
+  Host->RunFor(100);
+  HWND h = Frame(Bounds(150, 120, 400, 300), "Drag me anyway");
+  const xcb_window_t x = Host->XWindowOf(h);
+  Sh(Drag(PointWithHit(h, HTCAPTION), 200, 30));
+  EXPECT_TRUE(WaitFor([&] { return XRect(x) == Bounds(350, 150, 400, 300); })) << XRect(x).Left << "," << XRect(x).Top;
+  TRect ours;
+  GetWindowRect(h, &ours);
+  EXPECT_EQ(ours, XRect(x));
+  EXPECT_EQ(GetCapture(), nullptr);
+  gSeen = TSeen();
+  const TPoint c = PointWithHit(h, HTCLIENT);
+  Sh("xdotool mousemove " + std::to_string(c.X) + " " + std::to_string(c.Y + 60) + " sleep 0.1 click 1 sleep 0.1 mousemove " +
+     std::to_string(c.X + 40) + " " + std::to_string(c.Y + 80) + " sleep 0.3");
+  EXPECT_EQ(gSeen.ClientDown, 1);
+  EXPECT_EQ(gSeen.ClientUp, 1);
+  EXPECT_EQ(XRect(x), Bounds(350, 150, 400, 300));
+  xcb_delete_property(C, Root, Atom("_NET_SUPPORTING_WM_CHECK"));
+  xcb_destroy_window(C, check);
+  xcb_flush(C);
+}
+
 // Double-clicking the caption maximises to the work area another window's strut leaves.
 TEST_F(X11HostTest, DoubleClickOnTheCaptionMaximisesToTheWorkArea) {
   // a dock reserving 40 px at the bottom of the screen
