@@ -9,7 +9,8 @@
 # A desktop host that needs more pkg-config modules adds them to KX_HOST_PKG_MODULES; the build
 # and the installed package then both find them.
 set(KX_GFX_PKG_MODULES freetype2 harfbuzz fontconfig libpng)
-set(KX_HOST_PKG_MODULES sdl2)
+set(KX_HOST_PKG_MODULES sdl2 xcb xcb-icccm xcb-ewmh xcb-shape xcb-randr xcb-xfixes xcb-cursor
+  xcb-render xcb-sync xcb-xkb xkbcommon xkbcommon-x11 xcb-imdkit)
 
 if(KX_PACKAGE_CONFIG)
   # Inside KxSkinConfig.cmake: a missing dependency makes find_package(KxSkin) fail with a message

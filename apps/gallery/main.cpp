@@ -1,15 +1,18 @@
 // kx_gallery: every component family of the toolkit on one skinned main form.
 //
-//   kx_gallery                     live, in an SDL2 window (needs a display)
+//   kx_gallery                     live on the X display: the forms are windows of the desktop
+//   kx_gallery --desktop           live, the whole imitation desktop in one SDL2 window
 //   kx_gallery --headless FOLDER   no display: writes one PNG per page and state into FOLDER
 //   kx_gallery --layout            live, and prints where the caption buttons are on the screen
-//                                  (used to drive the live window from outside, e.g. with xdotool)
+//                                  (used to drive the live window from outside, e.g. with xdotool);
+//                                  with --desktop, the positions are inside the SDL window
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "Gallery.h"
+#include "host/X11Host.h"
 
 namespace {
 
@@ -60,8 +63,8 @@ int RunHeadless(const std::string& folder) {
   return failures ? 1 : 0;
 }
 
-int RunLive(bool printLayout) {
-  kxhost::TLiveHost host;
+template <class THost>
+int RunLive(THost& host, bool printLayout) {
   if (!host.Ok()) {
     std::fprintf(stderr, "kx_gallery: no display (%s); use --headless FOLDER\n", host.Error().c_str());
     return 1;
@@ -86,8 +89,23 @@ int RunLive(bool printLayout) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--headless") == 0) return RunHeadless(argv[2]);
-  if (argc == 1) return RunLive(false);
-  if (argc == 2 && std::strcmp(argv[1], "--layout") == 0) return RunLive(true);
-  std::fprintf(stderr, "usage: kx_gallery [--headless FOLDER | --layout]\n");
-  return 2;
+  bool desktop = false, layout = false, bad = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--desktop") == 0)
+      desktop = true;
+    else if (std::strcmp(argv[i], "--layout") == 0)
+      layout = true;
+    else
+      bad = true;
+  }
+  if (bad) {
+    std::fprintf(stderr, "usage: kx_gallery [--headless FOLDER | [--desktop] [--layout]]\n");
+    return 2;
+  }
+  if (desktop) {
+    kxhost::TLiveHost host;
+    return RunLive(host, layout);
+  }
+  kxhost::TX11Host host;
+  return RunLive(host, layout);
 }

@@ -232,6 +232,7 @@ void MoveSizeLoop(HWND hwnd, WPARAM cmd) {
 
   MSG msg;
   ModalMessages fetch;
+  bool handoffAsked = false;
   for (;;) {
     if (!Win(hwnd) || GetCapture() != hwnd) break;
     if (!fetch.Next(msg)) break;
@@ -240,6 +241,14 @@ void MoveSizeLoop(HWND hwnd, WPARAM cmd) {
     switch (msg.message) {
       case WM_MOUSEMOVE:
       case WM_NCMOUSEMOVE:
+        if (buttonDown && !handoffAsked && !w->Parent && !(msg.pt == start)) {
+          handoffAsked = true;
+          const MoveSizeHandoff& handoff = CurrentMoveSizeHandoff();
+          if (handoff && handoff(hwnd, cmd, start)) {
+            done = true;
+            break;
+          }
+        }
         apply(msg.pt);
         break;
       case WM_LBUTTONUP:
@@ -586,7 +595,22 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_IME_COMPOSITION:
     case WM_IME_CHAR:
       return DefImeProc(hwnd, msg, wParam, lParam);
+    case WM_NCRBUTTONUP:
+      // a right click on the caption asks for the window menu
+      if (wParam == HTCAPTION || wParam == HTSYSMENU) SendMessage(hwnd, WM_CONTEXTMENU, WPARAM(Key(hwnd)), lParam);
+      return 0;
     case WM_CONTEXTMENU:
+      if (!(w->Style & WS_CHILD) && (w->Style & WS_SYSMENU) && reinterpret_cast<HWND>(wParam) == hwnd) {
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        const LRESULT hit = SendMessage(hwnd, WM_NCHITTEST, 0, lParam);
+        if (hit == HTCAPTION || hit == HTSYSMENU) {
+          const UINT cmd = UINT(TrackPopupMenu(GetSystemMenu(hwnd, FALSE), TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0,
+                                               hwnd, nullptr));
+          if (cmd && IsWindow(hwnd)) SendMessage(hwnd, WM_SYSCOMMAND, cmd, lParam);
+          return 0;
+        }
+      }
+      [[fallthrough]];
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
       if ((w->Style & WS_CHILD) && w->Parent) return SendMessage(w->Parent, msg, wParam, lParam);

@@ -116,6 +116,18 @@ struct CaretInfo {
 };
 CaretInfo CurrentCaret();
 
+// ----- Move/size hand-off ------------------------------------------------------------------------
+// A host on a real desktop lets the desktop's window manager move and size top-level windows. The
+// modal move/size loop, started with the left button down on a top-level window, calls the handler
+// at the first pointer movement (never at the press, so a double click on a caption stays a double
+// click) with the loop's command (SC_MOVE / SC_SIZE + edge) and the screen point of the press.
+// When the handler returns true the loop ends there, without moving anything itself: the host owns
+// the rest of the drag and feeds the button release back as input.
+using MoveSizeHandoff = std::function<bool(HWND hwnd, WPARAM command, TPoint pressPoint)>;
+// Returns the previous handler.
+MoveSizeHandoff SetMoveSizeHandoff(MoveSizeHandoff handler);
+const MoveSizeHandoff& CurrentMoveSizeHandoff();
+
 // ----- Tests and diagnostics ---------------------------------------------------------------------
 // Destroys every window, hook, timer and object and resets the clock, queue, key state and
 // settings to their initial state (for test fixtures).
