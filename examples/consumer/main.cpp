@@ -2,7 +2,7 @@
 // title and a close button in its title bar, a panel, a label, a check box and a button, all built
 // in code.
 //
-//   kxskin_consumer                    runs live in the desktop window (needs a display)
+//   kxskin_consumer                    runs live: the form is a window of the X11 desktop (needs a display)
 //   kxskin_consumer --headless out.png shows the form on the in-memory desktop, ticks the check
 //                                      box, presses the button and writes the desktop to out.png
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/Host.h"
+#include "host/X11Host.h"
 #include "uKxSkinButton.h"
 #include "uKxSkinCheckBox.h"
 #include "uKxSkinForm.h"
@@ -104,7 +105,7 @@ int RunHeadless(const std::string& png) {
 }
 
 int RunLive() {
-  kxhost::TLiveHost host;
+  kxhost::TX11Host host;  // the forms become windows of the user's X11 desktop
   if (!host.Ok()) {
     std::fprintf(stderr, "kxskin_consumer: no display (%s); use --headless out.png\n", host.Error().c_str());
     return 1;

@@ -144,8 +144,8 @@ HWND MouseTarget(TPoint pt, int& hit) {
 // The client-area message of the event: a move, or the button's press or release.
 UINT MouseMessage(const RawInput& in) {
   if (in.Kind != InputKind::Button) return WM_MOUSEMOVE;
-  static const UINT downs[4] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, 0x020B};
-  static const UINT ups[4] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, 0x020C};
+  static const UINT downs[4] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN};
+  static const UINT ups[4] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, WM_XBUTTONUP};
   return in.Down ? downs[ButtonIndex(in.Button)] : ups[ButtonIndex(in.Button)];
 }
 
