@@ -317,14 +317,15 @@ void TKxSkinForm::DrawNCRect(const TRect* Only) {
   int th = ScaledTitleHeight();
   int fw = FFramWidth;
   int sideH = std::max(H - th - fw, 0);
-  // Part of the title bar only (a caption control's state change): the title buffer is redrawn
-  // inside that rectangle, clipped, and only it reaches the window; the frame strips and the rest of
-  // the title bar stay as they are. Anything else needs the whole area.
+  // Part of the title bar only (a caption control's state change): the title buffer is redrawn in
+  // the control's columns over the whole title height (a look may reach above or below the control's
+  // rectangle, as the menu bar's hover fill does), clipped, and only that reaches the window; the
+  // frame strips and the rest of the title bar stay as they are. Anything else needs the whole area.
   TRect part;
   TClipScope clip;
   const bool partial = Only && !OpaqueImageBorder() && FNCBuf->Width() == W && FNCBuf->Height() == std::max(th, 0);
   if (partial) {
-    if (!IntersectRect(part, *Only, FNCBuf->BoundsRect())) return;
+    if (!IntersectRect(part, TRect{Only->Left, 0, Only->Right, FNCBuf->Height()}, FNCBuf->BoundsRect())) return;
     clip.Set(*FNCBuf, part);
   }
   auto paintControls = [&]() {

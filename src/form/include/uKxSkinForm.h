@@ -118,7 +118,7 @@ class TKxSkinForm : public TKxHookWindowProc {
   void ResetBkColor();
   void ResetBkGraphic();
   void ResetBackground();  // the builder of the current style
-  // The whole non-client area, or only what lies in Only (window coordinates) of the title bar.
+  // The whole non-client area, or only the title bar's columns of Only (window coordinates).
   void DrawNCRect(const TRect* Only = nullptr);
   void DrawClient(HDC DC);
   void DrawERASEBKGND(HDC DC);

@@ -1,6 +1,6 @@
 // What the skinned form repaints when a caption button changes state: hovering, pressing, leaving
-// with the button held and releasing redraw that button's rectangle alone (the rest of the frame is
-// left as it was), and what they draw there is what a full repaint draws.
+// with the button held and releasing redraw the title bar in that button's columns alone (the rest
+// of the frame is left as it was), and what they draw there is what a full repaint draws.
 #include <functional>
 #include <string>
 
@@ -43,6 +43,11 @@ TEST_F(FormTest, CaptionButtonStateChangesRepaintOnlyTheButton) {
   RECT wr;
   GetWindowRect(s.Handle, &wr);
   const TPoint centre{wr.Left + (r.Left + r.Right) / 2, wr.Top + (r.Top + r.Bottom) / 2};
+  // The button's columns of the title bar (everything above the client area).
+  POINT client{0, 0};
+  ClientToScreen(s.Handle, &client);
+  const TRect band{r.Left, 0, r.Right, client.Y - wr.Top};
+  ASSERT_GE(band.Bottom, r.Bottom);
 
   struct Step {
     const char* Name;
@@ -78,11 +83,11 @@ TEST_F(FormTest, CaptionButtonStateChangesRepaintOnlyTheButton) {
     for (int y = 0; y < after.Height(); ++y)
       for (int x = 0; x < after.Width(); ++x) {
         marker += marked.Pixel(x, y) == kMarker;
-        if (r.Contains(x, y)) insideWrong += after.Pixel(x, y) != full.Pixel(x, y);
+        if (band.Contains(x, y)) insideWrong += after.Pixel(x, y) != full.Pixel(x, y);
         else outsideTouched += after.Pixel(x, y) != marked.Pixel(x, y);
       }
     EXPECT_GT(marker, after.Width() * after.Height() / 2);
-    EXPECT_EQ(outsideTouched, 0) << "pixels repainted outside the button";
+    EXPECT_EQ(outsideTouched, 0) << "pixels repainted outside the button's columns";
     EXPECT_EQ(insideWrong, 0) << "the button's pixels differ from a full repaint";
   }
   Host->MouseMove(250, 250);
