@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "uKxAliveGuard.h"
 #include "uKxSkinIntf.h"
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
@@ -224,6 +225,9 @@ class TKxSkinNCCtrlBase : public TComponent {
   void UnlinkFromHost();
 
   TNCCtrlPos* FPos;
+  // Dead once the control is destroyed: its events (OnClick, OnLMouseUp, ...) and the window moves
+  // it starts may free it before they return.
+  TKxAliveGuard FAlive;
 
  private:
   THintWindow* FHintWindow = nullptr;

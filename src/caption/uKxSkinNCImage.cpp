@@ -25,15 +25,14 @@ int KxNCSavedFrameWidth(TObject* Host) {
   return f(Host);
 }
 
-bool KxNCStartWindowDrag(TKxSkinNCCtrlBase* Ctrl) {
-  if (!Ctrl || !IsLiveNCCtrl(Ctrl)) return false;
+void KxNCStartWindowDrag(TKxSkinNCCtrlBase* Ctrl) {
+  if (!Ctrl || !IsLiveNCCtrl(Ctrl)) return;
   TWinControl* w = Ctrl->SourceForm() ? Ctrl->SourceForm() : Ctrl->Form();
-  if (!w || w->ComponentState().Contains(csDestroying)) return true;
+  if (!w || w->ComponentState().Contains(csDestroying)) return;
   HWND h = w->WindowHandle();
-  if (!h) return true;
+  if (!h) return;
   ReleaseCapture();
   SendMessage(h, WM_SYSCOMMAND, kDragMoveCommand, 0);
-  return IsLiveNCCtrl(Ctrl);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -75,7 +74,9 @@ int TKxSkinNCImage::GetHeight() const {
 }
 
 void TKxSkinNCImage::LMouseDown() {
-  if (FCaptureMouse && !KxNCStartWindowDrag(this)) return;
+  auto alive = FAlive.Watch();
+  if (FCaptureMouse) KxNCStartWindowDrag(this);
+  if (!alive) return;
   TKxSkinNCCtrlBase::LMouseDown();
 }
 

@@ -38,9 +38,9 @@ class TKxSkinNCImage : public TKxSkinNCCtrlBase {
 // Starts dragging the window a caption-bar control sits on, as a press on the title does: mouse
 // capture is released and the window (SourceForm when the control was moved onto a border window,
 // else Form) is sent WM_SYSCOMMAND with the move command plus the caption hit code (61458). The
-// move runs to its end inside the call. Returns whether the control is still alive afterwards
-// (something run during the move may have freed it).
-bool KxNCStartWindowDrag(TKxSkinNCCtrlBase* Ctrl);
+// move runs to its end inside the call: something run meanwhile may free the control, so a caller
+// watches its alive guard across the call.
+void KxNCStartWindowDrag(TKxSkinNCCtrlBase* Ctrl);
 
 // The frame width a skinned form had before it was maximized, asked of the component that hosts a
 // caption-bar control (its ParentObject). The skinned-form layer installs the answer; with no

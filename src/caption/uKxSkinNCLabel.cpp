@@ -142,7 +142,9 @@ int TKxSkinNCLabel::GetHeight() const {
 }
 
 void TKxSkinNCLabel::LMouseDown() {
-  if (FCaptureMouse && !KxNCStartWindowDrag(this)) return;
+  auto alive = FAlive.Watch();
+  if (FCaptureMouse) KxNCStartWindowDrag(this);
+  if (!alive) return;
   TKxSkinNCCtrlBase::LMouseDown();
 }
 

@@ -272,8 +272,10 @@ void TCustomKxSkinNCMessage::MouseMove() {
 void TCustomKxSkinNCMessage::LMouseDown() {
   if (FAllowClick) {
     FState = bsHot;
-  } else if (!KxNCStartWindowDrag(this)) {
-    return;
+  } else {
+    auto alive = FAlive.Watch();
+    KxNCStartWindowDrag(this);
+    if (!alive) return;
   }
   TKxSkinNCCtrlBase::LMouseDown();
 }
@@ -281,9 +283,10 @@ void TCustomKxSkinNCMessage::LMouseDown() {
 void TCustomKxSkinNCMessage::LMouseUp() {
   if (!FAllowClick) return;
   FState = bsHot;
+  auto alive = FAlive.Watch();
   TKxSkinNCCtrlBase::LMouseUp();
   // An OnLMouseUp handler may have freed the control.
-  if (IsLiveNCCtrl(this)) Click();
+  if (alive) Click();
 }
 
 // ---------------------------------------------------------------------------------------------
