@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "uKxAliveGuard.h"
 #include "uKxSkinIntf.h"
 #include "vcl/Classes.h"
 #include "vcl/Forms.h"
@@ -89,6 +90,8 @@ class TkxFormLayerWindow : public TForm {
   void ReturnControls();
 
  protected:
+  // The form's caption-bar control list as the border has it now (nil when none).
+  const std::vector<TKxSkinNCCtrlBase*>* NCCtrlList() const;
   void CreateParams(TCreateParams& Params) override;
   void ShowNothing();
   void CreateWnd() override;
@@ -103,7 +106,8 @@ class TkxFormLayerWindow : public TForm {
   std::vector<TKxSkinNCCtrlBase*> FHosted;  // controls moved here (handed back when this goes)
   TKxFormLayerBorder* FLayerBorder = nullptr;
   TCustomForm* FForm = nullptr;
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  // Dead once this window is destroyed: a hosted control's handler may free the border.
+  TKxAliveGuard FAlive;
 };
 
 class TKxFormLayerBorder : public TComponent {

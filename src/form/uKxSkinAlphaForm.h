@@ -8,7 +8,6 @@
 // them, a press that reaches no control drags the form, and the edges answer sizing hit tests.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "uKxSkinIntf.h"
@@ -78,8 +77,6 @@ class TKxSkinAlphaForm : public TKxHookWindowProc {
   int FDrawCount = 0;
   bool FDrawing = false;
   bool FRedrawPending = false;
-  // Cleared by the destructor: painting pumps messages, and a handler may free this component.
-  std::shared_ptr<bool> FSelfAlive = std::make_shared<bool>(true);
 };
 
 // Registers the alpha form with the streaming system so forms can store it (idempotent).

@@ -299,9 +299,6 @@ class TKxSkinForm : public TKxHookWindowProc {
   TKxFormLayerBorder* FImageBorder = nullptr;
   std::unique_ptr<TKxSkinFormOptions> FOptions;
   TKxSkinMainMenu* FMainMenu = nullptr;
-  // Cleared by the destructor: a caption control's modal menu may free the form (and this
-  // component) before the control's call returns.
-  std::shared_ptr<bool> FLiving = std::make_shared<bool>(true);
   bool FDoubleFrame = true;
   bool FIgnoreNCHit = false;
   bool FKeepTitlerColor = false;
