@@ -939,7 +939,10 @@ void TKxSkinForm::WMNCLButtonDown(TMessage& Message) {
 }
 
 void TKxSkinForm::WMNCLButtonDblClk(TMessage& Message) {
-  if (KxNCCursorCtrl(FNCCtrlList, true)) return;
+  // A caption control under the cursor keeps the double click, except images and labels: they are
+  // part of the title.
+  for (TKxSkinNCCtrlBase* c : FNCCtrlList)
+    if (IsLiveNCCtrl(c) && c->Visible() && c->CursorEnter() && !KxNCIsDragHandle(c)) return;
   TForm* f = DestForm();
   HWND h = FormHandle();
   if (!h || !FOldBorderIcons.Contains(biMaximize)) return;
