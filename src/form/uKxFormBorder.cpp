@@ -550,22 +550,29 @@ void TKxFormLayerBorder::Show(int X, int Y, int AWidth, int AHeight) {
   FVisible = true;
   FHide = false;
   InitFrameImages(AWidth, AHeight);
-  FreeLayerWindow();
+  // The windows outlive hiding and showing the form: a show repaints and places the ones there
+  // are, and makes new ones only when a window is missing or was made for another mode.
+  const bool reuse = WindowsReusable();
+  if (!reuse) FreeLayerWindow();
   HWND P = nullptr;
   HWND after = PrepareZOrder(P);
-  auto make = [&](TkxFormLayerBorderType side) {
-    TkxFormLayerWindow* w = TkxFormLayerWindow::CreateEx(this, FForm, FTransparent);
-    w->SetBorderType(side);
-    w->SetDrag(FDragEnabled);
-    w->Handle();
-    return w;
-  };
-  LeftBorder = make(lbtLeft);
-  RightBorder = make(lbtRight);
-  TopBorder = make(lbtTop);
-  BottomBorder = make(lbtBottom);
+  if (!reuse) {
+    auto make = [&](TkxFormLayerBorderType side) {
+      TkxFormLayerWindow* w = TkxFormLayerWindow::CreateEx(this, FForm, FTransparent);
+      w->SetBorderType(side);
+      w->Handle();
+      return w;
+    };
+    LeftBorder = make(lbtLeft);
+    RightBorder = make(lbtRight);
+    TopBorder = make(lbtTop);
+    BottomBorder = make(lbtBottom);
+  }
   for (TkxFormLayerWindow* w : {TopBorder, BottomBorder, LeftBorder, RightBorder})
-    if (w) w->DrawSelf(0);
+    if (w) {
+      w->SetDrag(FDragEnabled);
+      w->DoShow();
+    }
   FBuiltW = AWidth;
   FBuiltH = AHeight;
   ApplyInflateRule();
@@ -573,6 +580,13 @@ void TKxFormLayerBorder::Show(int X, int Y, int AWidth, int AHeight) {
   if (after == HWND_TOPMOST && P)
     SetWindowPos(P, HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
+}
+
+bool TKxFormLayerBorder::WindowsReusable() const {
+  const TFormStyle style = FForm && FForm->FormStyle() == fsStayOnTop ? fsStayOnTop : fsNormal;
+  for (TkxFormLayerWindow* w : {LeftBorder, TopBorder, RightBorder, BottomBorder})
+    if (!w || !w->HandleAllocated() || w->IsTransparent() != FTransparent || w->FormStyle() != style) return false;
+  return true;
 }
 
 void TKxFormLayerBorder::SetBounds(int X, int Y, int AWidth, int AHeight) {

@@ -141,7 +141,8 @@ class TKxFormLayerBorder : public TComponent {
   void InitFrame(TCustomForm* AForm);
   // Unless the form closed: takes the control list and shows the border around the form.
   void ShowWithForm(const std::vector<TKxSkinNCCtrlBase*>* NCItems);
-  // Builds the pieces, makes four new windows and places them around X, Y, AWidth, AHeight.
+  // Builds the pieces when the size changed (or a property did), makes the four windows unless
+  // they exist already, shows them and places them around X, Y, AWidth, AHeight.
   void Show(int X, int Y, int AWidth, int AHeight);
   // Rebuilds the pieces when the size changed, then moves the windows (one batch).
   void SetBounds(int X, int Y, int AWidth, int AHeight);
@@ -178,6 +179,8 @@ class TKxFormLayerBorder : public TComponent {
   // Builds the four pieces for a form of W x H (outer size).
   void InitFrameImages(int W, int H);
   void ApplyInflateRule();
+  // The four windows exist and were made for the current mode and form style.
+  bool WindowsReusable() const;
   bool FormMinimized() const;
   bool FormMaximized() const;
   // Works out where the windows go in the z-order (raising the form first when needed).

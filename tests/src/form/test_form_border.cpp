@@ -4,6 +4,7 @@
 // border, the form and the controls in any order.
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "gfx/Color32.h"
 #include "helpers_form.h"
@@ -251,6 +252,76 @@ TEST_F(BorderTest, HidesWithTheFormAndShowsAgain) {
   EXPECT_TRUE(NoneHidden(b.Border));
   ExpectBorderAround(b.Border, WindowRect(b.S.Handle), "shown again");
   EXPECT_GT(ColorDistance(Screen(p.X, p.Y), Desk.Background), 8);
+}
+
+// Counts the border side windows the window system makes and destroys while it exists.
+class TSideWindowCounter {
+ public:
+  TSideWindowCounter() {
+    FHook = SetWindowsHookEx(
+        WH_CBT,
+        [this](int Code, WPARAM W, LPARAM L) -> LRESULT {
+          if (Code == HCBT_CREATEWND) {
+            auto* c = reinterpret_cast<CBT_CREATEWND*>(L);
+            if (c && c->lpcs && c->lpcs->lpszClass && std::string(c->lpcs->lpszClass) == kClass) ++Created;
+          } else if (Code == HCBT_DESTROYWND && GetClassNameStr(reinterpret_cast<HWND>(W)) == kClass) {
+            ++Destroyed;
+          }
+          return CallNextHookEx(FHook, Code, W, L);
+        },
+        nullptr, GetCurrentThreadId());
+  }
+  ~TSideWindowCounter() { UnhookWindowsHookEx(FHook); }
+  int Created = 0;
+  int Destroyed = 0;
+
+ private:
+  static constexpr const char* kClass = "TkxFormLayerWindow";
+  HHOOK FHook = nullptr;
+};
+
+TEST_F(BorderTest, SideWindowsAreMadeOnceAndKeptWhileTheFormHidesAndShows) {
+  for (bool transparent : {true, false}) {
+    SCOPED_TRACE(transparent ? "transparent" : "opaque");
+    TSideWindowCounter count;
+    TBordered b = MakeBordered(transparent, skAuto);
+    // The first show makes the four windows once (not again when the show finishes).
+    EXPECT_EQ(count.Created, 4);
+    EXPECT_EQ(count.Destroyed, 0);
+    std::array<HWND, 4> handles{};
+    for (std::size_t i = 0; i < kSides.size(); ++i) handles[i] = b.Border->Window(kSides[i])->WindowHandle();
+
+    for (int round = 0; round < 2; ++round) {
+      b.S.Form->Hide();
+      Settle();
+      b.S.Form->SetBounds(120 + 10 * round, 110, 400, 300);  // moved while hidden
+      b.S.Form->Show();
+      Settle(700);
+      EXPECT_TRUE(NoneHidden(b.Border));
+      ExpectBorderAround(b.Border, WindowRect(b.S.Handle), "shown again");
+    }
+    SendMessage(b.S.Handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Settle(700);
+    SendMessage(b.S.Handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Settle(700);
+    EXPECT_TRUE(NoneHidden(b.Border));
+    EXPECT_EQ(count.Created, 4);
+    EXPECT_EQ(count.Destroyed, 0);
+    for (std::size_t i = 0; i < kSides.size(); ++i)
+      EXPECT_EQ(b.Border->Window(kSides[i])->WindowHandle(), handles[i]);
+
+    // Switching the mode needs windows of the other kind: the next show makes them.
+    b.Border->SetTransparent(!transparent);
+    b.S.Form->Hide();
+    b.S.Form->Show();
+    Settle(700);
+    EXPECT_EQ(count.Created, 8);
+    EXPECT_EQ(count.Destroyed, 4);
+    for (auto side : kSides) EXPECT_EQ(b.Border->Window(side)->IsTransparent(), !transparent);
+    delete b.S.Form;
+    Owned.erase(std::remove(Owned.begin(), Owned.end(), b.S.Form), Owned.end());
+    Settle();
+  }
 }
 
 TEST_F(BorderTest, ClosedFormKeepsItsBorderAwayUntilItShowsAgain) {
