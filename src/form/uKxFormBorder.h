@@ -159,13 +159,8 @@ class TKxFormLayerBorder : public TComponent {
   HWND OwnerHandle() const;
 
   // ---- State (read-only) ----
-  bool Minimized() const { return FMinimized; }
   bool Hidden() const { return FHide; }
-  bool FormClosed() const { return FFormClosed; }
   bool Visible() const { return FVisible; }
-  bool Inited() const { return FInited; }
-  int BuiltW() const { return FBuiltW; }
-  int BuiltH() const { return FBuiltH; }
   TkxFormLayerWindow* Window(TkxFormLayerBorderType Side) const;
   TBitmap32* Piece(TkxFormLayerBorderType Side) const;
   // True while C is still a live entry of the control list.
@@ -173,6 +168,7 @@ class TKxFormLayerBorder : public TComponent {
 
  private:
   friend class TkxFormLayerWindow;
+  friend struct TKxFormLayerBorderTestProbe;  // the tests read the built size and the closed flag
   struct TChainState;
   struct TCloseChain;
   struct TShowChain;

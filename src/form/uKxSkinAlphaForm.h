@@ -53,8 +53,6 @@ class TKxSkinAlphaForm : public TKxHookWindowProc {
 
   // The hosted controls, in registration order.
   const std::vector<TKxSkinNCCtrlBase*>& NCCtrlList() const { return FNCCtrlList; }
-  // Times a picture was put on the window (diagnostics).
-  int DrawCount() const { return FDrawCount; }
 
   void NewWndProc(TMessage& Message) override;
 
@@ -74,7 +72,8 @@ class TKxSkinAlphaForm : public TKxHookWindowProc {
   bool FEnabledMove = true;
   int FHitTestWidth = 10;
   TKxAboutInfo FAboutInfo = aiKxSkinComponent;
-  int FDrawCount = 0;
+  int FDrawCount = 0;  // pictures put on the window (read by the tests' probe)
+  friend struct TKxSkinAlphaFormTestProbe;
   bool FDrawing = false;
   bool FRedrawPending = false;
 };

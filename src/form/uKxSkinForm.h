@@ -186,9 +186,6 @@ class TKxSkinForm : public TKxHookWindowProc {
 
   // ---- State (read-only) ----
   std::uint32_t FormState() const { return FFormState; }
-  bool Masking() const { return FMasking; }
-  bool InSizeMove() const { return FInSizeMove; }
-  bool IgnoreNCHit() const { return FIgnoreNCHit; }
   int OldFramWidth() const { return FOldFramWidth; }
   int StretchBuiltW() const { return FStretchBuiltW; }
   int StretchBuiltH() const { return FStretchBuiltH; }
@@ -196,6 +193,7 @@ class TKxSkinForm : public TKxHookWindowProc {
   void NewWndProc(TMessage& Message) override;
 
  protected:
+  friend struct TKxSkinFormTestProbe;  // the tests read the show masking and the size-move state
   void Inherited(TMessage& Message) { TKxHookWindowProc::NewWndProc(Message); }
   HWND FormHandle() const;
   bool HasBorder() const;

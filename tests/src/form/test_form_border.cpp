@@ -13,6 +13,14 @@
 #include "uKxSkinNCButton.h"
 #include "uKxSkinNCCtrlBase.h"
 
+// Reads the size the border's pieces were built for and its closed-form flag (friend of
+// TKxFormLayerBorder).
+struct TKxFormLayerBorderTestProbe {
+  static int BuiltW(const TKxFormLayerBorder& B) { return B.FBuiltW; }
+  static int BuiltH(const TKxFormLayerBorder& B) { return B.FBuiltH; }
+  static bool FormClosed(const TKxFormLayerBorder& B) { return B.FFormClosed; }
+};
+
 namespace {
 
 constexpr std::array<TkxFormLayerBorderType, 4> kSides{lbtLeft, lbtTop, lbtRight, lbtBottom};
@@ -91,7 +99,7 @@ TEST_F(BorderTest, ConstructedWithTheDocumentedDefaults) {
   EXPECT_EQ(values(b.Size()), (std::array<int, 4>{8, 8, 8, 8}));
   EXPECT_EQ(values(b.InflateSize()), (std::array<int, 4>{5, 5, -5, -5}));
   EXPECT_EQ(b.Size()->Width(), 16);
-  EXPECT_EQ(b.BuiltW(), -1);
+  EXPECT_EQ(TKxFormLayerBorderTestProbe::BuiltW(b), -1);
   EXPECT_EQ(b.Window(lbtTop), nullptr);
 }
 
@@ -197,8 +205,8 @@ TEST_F(BorderTest, FollowsMovesAndSizes) {
     b.S.Form->SetBounds(180, 120, 500, 350);
     Settle();
     ExpectBorderAround(b.Border, TRect{180, 120, 680, 470}, "moved and sized");
-    EXPECT_EQ(b.Border->BuiltW(), 500);
-    EXPECT_EQ(b.Border->BuiltH(), 350);
+    EXPECT_EQ(TKxFormLayerBorderTestProbe::BuiltW(*b.Border), 500);
+    EXPECT_EQ(TKxFormLayerBorderTestProbe::BuiltH(*b.Border), 350);
     EXPECT_EQ(b.Border->Piece(lbtTop)->Width(), 516);
     delete b.S.Form;
     Owned.clear();
@@ -334,7 +342,7 @@ TEST_F(BorderTest, ClosedFormKeepsItsBorderAwayUntilItShowsAgain) {
   b.S.Form->Close();
   Settle();
   EXPECT_EQ(closes, 1);  // the form's own handler still runs first
-  EXPECT_TRUE(b.Border->FormClosed());
+  EXPECT_TRUE(TKxFormLayerBorderTestProbe::FormClosed(*b.Border));
   b.Border->Show();
   b.Border->MoveWithForm(300, 300);
   EXPECT_TRUE(b.Border->Hidden());
@@ -342,7 +350,7 @@ TEST_F(BorderTest, ClosedFormKeepsItsBorderAwayUntilItShowsAgain) {
   b.S.Form->Show();
   Settle(700);
   EXPECT_EQ(shows, 2);
-  EXPECT_FALSE(b.Border->FormClosed());
+  EXPECT_FALSE(TKxFormLayerBorderTestProbe::FormClosed(*b.Border));
   EXPECT_TRUE(NoneHidden(b.Border));
 }
 

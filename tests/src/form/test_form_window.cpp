@@ -95,7 +95,7 @@ TEST_F(FormTest, DraggingTheCaptionMovesByTheMouseDelta) {
   Host->MouseUp(367, 152);
   Host->RunScript();
   EXPECT_EQ(WindowRect(s.Handle), (TRect{167, 142, 567, 442}));
-  EXPECT_FALSE(s.Skin->InSizeMove());
+  EXPECT_FALSE(TKxSkinFormTestProbe::InSizeMove(*s.Skin));
 }
 
 TEST_F(FormTest, DraggingEdgesAndCornersResizesWithinTheLimits) {
