@@ -12,9 +12,6 @@ TKxNCSavedFrameWidthFunc& SavedFrameWidthFunc() {
   return f;
 }
 
-// The move command with the caption hit code: dragging by the title.
-constexpr WPARAM kDragMoveCommand = SC_MOVE + HTCAPTION;
-
 }  // namespace
 
 void SetKxNCSavedFrameWidthFunc(TKxNCSavedFrameWidthFunc Func) { SavedFrameWidthFunc() = std::move(Func); }
@@ -25,15 +22,6 @@ int KxNCSavedFrameWidth(TObject* Host) {
   return f(Host);
 }
 
-void KxNCStartWindowDrag(TKxSkinNCCtrlBase* Ctrl) {
-  if (!Ctrl || !IsLiveNCCtrl(Ctrl)) return;
-  TWinControl* w = Ctrl->SourceForm() ? Ctrl->SourceForm() : Ctrl->Form();
-  if (!w || w->ComponentState().Contains(csDestroying)) return;
-  HWND h = w->WindowHandle();
-  if (!h) return;
-  ReleaseCapture();
-  SendMessage(h, WM_SYSCOMMAND, kDragMoveCommand, 0);
-}
 
 // ---------------------------------------------------------------------------------------------
 // TKxSkinNCImage
@@ -74,9 +62,7 @@ int TKxSkinNCImage::GetHeight() const {
 }
 
 void TKxSkinNCImage::LMouseDown() {
-  auto alive = FAlive.Watch();
-  if (FCaptureMouse) KxNCStartWindowDrag(this);
-  if (!alive) return;
+  if (FCaptureMouse && !StartWindowDrag()) return;
   TKxSkinNCCtrlBase::LMouseDown();
 }
 

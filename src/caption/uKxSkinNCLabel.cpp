@@ -142,9 +142,7 @@ int TKxSkinNCLabel::GetHeight() const {
 }
 
 void TKxSkinNCLabel::LMouseDown() {
-  auto alive = FAlive.Watch();
-  if (FCaptureMouse) KxNCStartWindowDrag(this);
-  if (!alive) return;
+  if (FCaptureMouse && !StartWindowDrag()) return;
   TKxSkinNCCtrlBase::LMouseDown();
 }
 

@@ -272,10 +272,8 @@ void TCustomKxSkinNCMessage::MouseMove() {
 void TCustomKxSkinNCMessage::LMouseDown() {
   if (FAllowClick) {
     FState = bsHot;
-  } else {
-    auto alive = FAlive.Watch();
-    KxNCStartWindowDrag(this);
-    if (!alive) return;
+  } else if (!StartWindowDrag()) {
+    return;
   }
   TKxSkinNCCtrlBase::LMouseDown();
 }
