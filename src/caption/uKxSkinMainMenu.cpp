@@ -249,8 +249,7 @@ TClass TKxSkinNCMenuItem::StaticClass() {
 TKxSkinNCMenuItem::TKxSkinNCMenuItem(TComponent* AOwner, TKxMainMenuData* MenuData, TKxSkinMainMenu* KxSkinMainMenu)
     : TKxSkinCustomNCButton(AOwner),
       FMenuData(MenuData),
-      FKxSkinMainMenu(KxSkinMainMenu),
-      FAlive(std::make_shared<bool>(true)) {
+      FKxSkinMainMenu(KxSkinMainMenu) {
   FPicture->SetActive(false);
   SetGroupIndex(kMenuGroup);
   if (FMenuData) {
@@ -261,7 +260,6 @@ TKxSkinNCMenuItem::TKxSkinNCMenuItem(TComponent* AOwner, TKxMainMenuData* MenuDa
 }
 
 TKxSkinNCMenuItem::~TKxSkinNCMenuItem() {
-  *FAlive = false;
   UnlinkFromHost();
   if (FKxSkinMainMenu) FKxSkinMainMenu->ItemGone(this);
   if (FMenuData && FMenuData->NCMenuItem == this) FMenuData->NCMenuItem = nullptr;
@@ -340,14 +338,14 @@ void TKxSkinNCMenuItem::LMouseDown() {
   TKxSkinMainMenu* bar = FKxSkinMainMenu;
   if (!FMenuData || !bar || !FMenuData->PopupMenu) return;
   if (!Visible() || !Enabled()) return;
-  std::shared_ptr<bool> alive = FAlive;
+  auto alive = FAlive.Watch();
   if (HasSubItems()) {
     if ((FClickCount - 1) % 3 == 0) {
       bar->SetNextFocusMenu(nullptr);
       bar->SetFocusMenu(this);
       SetDown(true);
       TKxSkinCustomNCButton::LMouseDown();
-      if (!*alive) return;
+      if (!alive) return;
       // The form's top-left in screen coordinates.
       RECT wr{};
       if (HWND h = HostHandle()) GetWindowRect(h, &wr);
@@ -360,13 +358,13 @@ void TKxSkinNCMenuItem::LMouseDown() {
       // Shared: the bar may rebuild or go away while the menu's loop runs.
       std::shared_ptr<TPopupMenu> menu = FMenuData->PopupMenu;
       menu->Popup(x, y);
-      if (!*alive) return;
+      if (!alive) return;
     }
     ++FClickCount;
     return;
   }
   TKxSkinCustomNCButton::LMouseDown();
-  if (!*alive || !FMenuData || !FKxSkinMainMenu) return;
+  if (!alive || !FMenuData || !FKxSkinMainMenu) return;
   if (FMenuData->OnClick) {
     if ((FClickCount - 1) % 2 == 0) {
       bar->SetNextFocusMenu(nullptr);
@@ -374,7 +372,7 @@ void TKxSkinNCMenuItem::LMouseDown() {
       SetDown(true);
       TNotifyEvent click = FMenuData->OnClick;
       click(this);
-      if (!*alive) return;
+      if (!alive) return;
       // No drop-down stays open behind a plain entry: it lets go as soon as its click ran.
       if (FKxSkinMainMenu && FKxSkinMainMenu->FocusMenu() == this) FKxSkinMainMenu->SetFocusMenu(nullptr);
     }
@@ -383,9 +381,9 @@ void TKxSkinNCMenuItem::LMouseDown() {
 }
 
 void TKxSkinNCMenuItem::LMouseUp() {
-  std::shared_ptr<bool> alive = FAlive;
+  auto alive = FAlive.Watch();
   TKxSkinCustomNCButton::LMouseUp();
-  if (!*alive) return;
+  if (!alive) return;
   // The group latch of the caption button holds only while this entry's drop-down is open.
   if (Down() && (!FKxSkinMainMenu || FKxSkinMainMenu->FocusMenu() != this)) {
     SetDown(false);
@@ -395,9 +393,9 @@ void TKxSkinNCMenuItem::LMouseUp() {
 
 void TKxSkinNCMenuItem::Click() {
   if (!Visible() || !Enabled()) return;
-  std::shared_ptr<bool> alive = FAlive;
+  auto alive = FAlive.Watch();
   LMouseDown();
-  if (!*alive) return;
+  if (!alive) return;
   TKxSkinCustomNCButton::Click();
 }
 

@@ -168,8 +168,10 @@ void TKxSkinCustomNCButton::LMouseUp() {
       FState = bsHot;
     else
       SetDown(true);
+    auto alive = FAlive.Watch();
     TKxSkinNCCtrlBase::LMouseUp();
-    Click();
+    // An OnLMouseUp handler may have freed the button.
+    if (alive) Click();
     return;
   }
   TKxSkinNCCtrlBase::LMouseUp();
@@ -324,9 +326,10 @@ void TKxSkinSystemButton::Paint(TBitmap32& Canvas) {
 }
 
 void TKxSkinSystemButton::LMouseUp() {
+  auto alive = FAlive.Watch();
   TKxSkinCustomNCButton::LMouseUp();
   // An OnClick or OnLMouseUp handler may have freed the button.
-  if (!IsLiveNCCtrl(this) || !Enabled()) return;
+  if (!alive || !Enabled()) return;
   HWND h = CommandTarget();
   if (!h) return;
   WPARAM cmd = SC_CLOSE;

@@ -288,6 +288,17 @@ void TKxSkinNCCtrlBase::PostAddRequest() {
   if (h) PostMessage(h, MM_ADDNCCTRL, reinterpret_cast<WPARAM>(this), 0);
 }
 
+bool TKxSkinNCCtrlBase::StartWindowDrag() {
+  TWinControl* w = FSourceForm ? FSourceForm : FForm;
+  if (!w || w->ComponentState().Contains(csDestroying)) return true;
+  HWND h = w->WindowHandle();
+  if (!h) return true;
+  auto alive = FAlive.Watch();
+  ReleaseCapture();
+  SendMessage(h, WM_SYSCOMMAND, SC_DRAGMOVE, 0);
+  return bool(alive);
+}
+
 bool TKxSkinNCCtrlBase::HostCursorPos(TPoint& P) const {
   if (!FForm) return false;
   POINT pt{};

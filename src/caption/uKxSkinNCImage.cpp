@@ -12,9 +12,6 @@ TKxNCSavedFrameWidthFunc& SavedFrameWidthFunc() {
   return f;
 }
 
-// The move command with the caption hit code: dragging by the title.
-constexpr WPARAM kDragMoveCommand = SC_MOVE + HTCAPTION;
-
 }  // namespace
 
 void SetKxNCSavedFrameWidthFunc(TKxNCSavedFrameWidthFunc Func) { SavedFrameWidthFunc() = std::move(Func); }
@@ -25,16 +22,6 @@ int KxNCSavedFrameWidth(TObject* Host) {
   return f(Host);
 }
 
-bool KxNCStartWindowDrag(TKxSkinNCCtrlBase* Ctrl) {
-  if (!Ctrl || !IsLiveNCCtrl(Ctrl)) return false;
-  TWinControl* w = Ctrl->SourceForm() ? Ctrl->SourceForm() : Ctrl->Form();
-  if (!w || w->ComponentState().Contains(csDestroying)) return true;
-  HWND h = w->WindowHandle();
-  if (!h) return true;
-  ReleaseCapture();
-  SendMessage(h, WM_SYSCOMMAND, kDragMoveCommand, 0);
-  return IsLiveNCCtrl(Ctrl);
-}
 
 // ---------------------------------------------------------------------------------------------
 // TKxSkinNCImage
@@ -75,7 +62,7 @@ int TKxSkinNCImage::GetHeight() const {
 }
 
 void TKxSkinNCImage::LMouseDown() {
-  if (FCaptureMouse && !KxNCStartWindowDrag(this)) return;
+  if (FCaptureMouse && !StartWindowDrag()) return;
   TKxSkinNCCtrlBase::LMouseDown();
 }
 

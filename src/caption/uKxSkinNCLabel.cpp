@@ -142,7 +142,7 @@ int TKxSkinNCLabel::GetHeight() const {
 }
 
 void TKxSkinNCLabel::LMouseDown() {
-  if (FCaptureMouse && !KxNCStartWindowDrag(this)) return;
+  if (FCaptureMouse && !StartWindowDrag()) return;
   TKxSkinNCCtrlBase::LMouseDown();
 }
 

@@ -272,7 +272,7 @@ void TCustomKxSkinNCMessage::MouseMove() {
 void TCustomKxSkinNCMessage::LMouseDown() {
   if (FAllowClick) {
     FState = bsHot;
-  } else if (!KxNCStartWindowDrag(this)) {
+  } else if (!StartWindowDrag()) {
     return;
   }
   TKxSkinNCCtrlBase::LMouseDown();
@@ -281,9 +281,10 @@ void TCustomKxSkinNCMessage::LMouseDown() {
 void TCustomKxSkinNCMessage::LMouseUp() {
   if (!FAllowClick) return;
   FState = bsHot;
+  auto alive = FAlive.Watch();
   TKxSkinNCCtrlBase::LMouseUp();
   // An OnLMouseUp handler may have freed the control.
-  if (IsLiveNCCtrl(this)) Click();
+  if (alive) Click();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,7 +21,6 @@ TKxHookWindowProc::TKxHookWindowProc(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TKxHookWindowProc::~TKxHookWindowProc() {
-  *FAlive = false;
   UnhookDestForm();
 }
 
@@ -39,12 +38,12 @@ void TKxHookWindowProc::Dispatched(TMessage& Message, const TWndMethod& Next) {
   FOldWindowProc = &Next;
   struct Restore {
     TKxHookWindowProc* Self;
-    std::shared_ptr<bool> Alive;
+    TKxAliveGuard::TWatcher Alive;
     const TWndMethod* Value;
     ~Restore() {
-      if (*Alive) Self->FOldWindowProc = Value;
+      if (Alive) Self->FOldWindowProc = Value;
     }
-  } restore{this, FAlive, outer};
+  } restore{this, FAlive.Watch(), outer};
   NewWndProc(Message);
 }
 

@@ -9,6 +9,7 @@
 #include "gfx/Bitmap32.h"
 #include "uKxGR32Lib.h"
 #include "uKxMessages.h"
+#include "uKxNCCtrlHost.h"
 #include "uKxSkinNCCtrlBase.h"
 #include "uKxSkinResManager.h"
 #include "vcl/TypInfo.h"
@@ -125,7 +126,6 @@ TkxFormLayerWindow::TkxFormLayerWindow(TKxFormLayerBorder* AOwner, TCustomForm* 
 }
 
 TkxFormLayerWindow::~TkxFormLayerWindow() {
-  *FAlive = false;
   ReturnControls();
 }
 
@@ -183,13 +183,13 @@ void TkxFormLayerWindow::DrawSelf(int AFlag) {
     bool& Flag;
     ~TDone() { Flag = false; }
   } done{FPainting};
-  std::shared_ptr<bool> alive = FAlive;
+  auto alive = FAlive.Watch();
 
   // The window takes the piece's size first: the hosted controls measure themselves against it.
   if (Width() != piece->Width() || Height() != piece->Height())
     SetWindowPos(WindowHandle(), nullptr, 0, 0, piece->Width(), piece->Height(),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-  if (!*alive) return;
+  if (!alive) return;
   TBitmap32 bmp;
   bmp.Assign(*piece);
   bmp.SetDrawMode(dmOpaque);
@@ -212,7 +212,7 @@ void TkxFormLayerWindow::DrawSelf(int AFlag) {
         if (std::find(FHosted.begin(), FHosted.end(), c) == FHosted.end()) FHosted.push_back(c);
       }
       if (c->Visible()) c->Paint(bmp);
-      if (!*alive) return;
+      if (!alive) return;
     }
   }
   PremultiplyBitmap32(bmp);
@@ -233,24 +233,21 @@ void TkxFormLayerWindow::ShowNothing() {
   kxcomm::PushLayeredPicture(h, bmp, POINT{r.Left, r.Top}, 0);
 }
 
+const TKxNCCtrlItems* TkxFormLayerWindow::NCCtrlList() const {
+  return FLayerBorder ? FLayerBorder->NCCtrlList() : nullptr;
+}
+
 bool TkxFormLayerWindow::DoNCLButton(bool Down) {
-  std::shared_ptr<bool> alive = FAlive;
-  TKxSkinNCCtrlBase* hit = nullptr;
-  if (FLayerBorder && FLayerBorder->NCCtrlList())
-    for (TKxSkinNCCtrlBase* c : *FLayerBorder->NCCtrlList())
-      if (IsLiveNCCtrl(c) && c->CursorEnter()) {
-        hit = c;
-        break;
-      }
-  if (hit) {
-    if (Down)
-      hit->LMouseDown();
-    else
-      hit->LMouseUp();
-    if (!*alive) return true;
-  }
+  // Any control of the list that has the cursor, whatever its side or visibility: the cursor can
+  // only be inside one drawn on this window.
+  TKxNCPressRules rules;
+  rules.VisibleOnly = false;
+  rules.ImagesNeedCapture = false;
+  rules.LabelsNeedCapture = false;
+  const TKxNCPressResult r = KxNCDispatchPress([this] { return NCCtrlList(); }, Down, rules, FAlive.Watch());
+  if (r == TKxNCPressResult::HostGone) return true;
   DrawSelf(0);
-  return hit != nullptr;
+  return r == TKxNCPressResult::Taken;
 }
 
 void TkxFormLayerWindow::Dispatch(TMessage& Message) {
@@ -263,22 +260,16 @@ void TkxFormLayerWindow::Dispatch(TMessage& Message) {
       Message.Result = MA_NOACTIVATE;
       return;
     case WM_NCMOUSEMOVE: {
+      auto alive = FAlive.Watch();
       TForm::Dispatch(Message);
-      if (!FLayerBorder || !FLayerBorder->NCCtrlList()) return;
-      std::shared_ptr<bool> alive = FAlive;
-      TPoint pt{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
-      std::vector<TKxSkinNCCtrlBase*> list = *FLayerBorder->NCCtrlList();
-      for (TKxSkinNCCtrlBase* c : list) {
-        if (!FLayerBorder->IsListed(c)) continue;
-        c->NCMouseMove(pt);
-        if (!*alive) return;
-      }
+      KxNCDispatchMouseMove([this] { return NCCtrlList(); },
+                            TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}, alive);
       return;
     }
     case WM_NCLBUTTONDOWN: {
-      std::shared_ptr<bool> alive = FAlive;
+      auto alive = FAlive.Watch();
       bool handled = DoNCLButton(true);
-      if (!*alive || handled || !FDrag) return;
+      if (!alive || handled || !FDrag) return;
       ReleaseCapture();
       if (FForm && FForm->HandleAllocated()) SendMessage(FForm->WindowHandle(), WM_SYSCOMMAND, KX_SC_DRAGMOVE, 0);
       return;
@@ -559,22 +550,29 @@ void TKxFormLayerBorder::Show(int X, int Y, int AWidth, int AHeight) {
   FVisible = true;
   FHide = false;
   InitFrameImages(AWidth, AHeight);
-  FreeLayerWindow();
+  // The windows outlive hiding and showing the form: a show repaints and places the ones there
+  // are, and makes new ones only when a window is missing or was made for another mode.
+  const bool reuse = WindowsReusable();
+  if (!reuse) FreeLayerWindow();
   HWND P = nullptr;
   HWND after = PrepareZOrder(P);
-  auto make = [&](TkxFormLayerBorderType side) {
-    TkxFormLayerWindow* w = TkxFormLayerWindow::CreateEx(this, FForm, FTransparent);
-    w->SetBorderType(side);
-    w->SetDrag(FDragEnabled);
-    w->Handle();
-    return w;
-  };
-  LeftBorder = make(lbtLeft);
-  RightBorder = make(lbtRight);
-  TopBorder = make(lbtTop);
-  BottomBorder = make(lbtBottom);
+  if (!reuse) {
+    auto make = [&](TkxFormLayerBorderType side) {
+      TkxFormLayerWindow* w = TkxFormLayerWindow::CreateEx(this, FForm, FTransparent);
+      w->SetBorderType(side);
+      w->Handle();
+      return w;
+    };
+    LeftBorder = make(lbtLeft);
+    RightBorder = make(lbtRight);
+    TopBorder = make(lbtTop);
+    BottomBorder = make(lbtBottom);
+  }
   for (TkxFormLayerWindow* w : {TopBorder, BottomBorder, LeftBorder, RightBorder})
-    if (w) w->DrawSelf(0);
+    if (w) {
+      w->SetDrag(FDragEnabled);
+      w->DoShow();
+    }
   FBuiltW = AWidth;
   FBuiltH = AHeight;
   ApplyInflateRule();
@@ -582,6 +580,13 @@ void TKxFormLayerBorder::Show(int X, int Y, int AWidth, int AHeight) {
   if (after == HWND_TOPMOST && P)
     SetWindowPos(P, HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
+}
+
+bool TKxFormLayerBorder::WindowsReusable() const {
+  const TFormStyle style = FForm && FForm->FormStyle() == fsStayOnTop ? fsStayOnTop : fsNormal;
+  for (TkxFormLayerWindow* w : {LeftBorder, TopBorder, RightBorder, BottomBorder})
+    if (!w || !w->HandleAllocated() || w->IsTransparent() != FTransparent || w->FormStyle() != style) return false;
+  return true;
 }
 
 void TKxFormLayerBorder::SetBounds(int X, int Y, int AWidth, int AHeight) {

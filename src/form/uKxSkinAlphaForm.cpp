@@ -7,8 +7,8 @@
 #include "gfx/Bitmap32.h"
 #include "uKxGR32Lib.h"
 #include "uKxMessages.h"
+#include "uKxNCCtrlHost.h"
 #include "uKxSkinNCCtrlBase.h"
-#include "uKxSkinNCImage.h"
 #include "uKxSkinResManager.h"
 #include "vcl/Forms.h"
 #include "vcl/TypInfo.h"
@@ -16,14 +16,12 @@
 
 namespace {
 
-// A caption-bar image takes presses only while it captures the mouse.
-bool RefusesPress(TKxSkinNCCtrlBase* Ctrl) {
-  auto* image = dynamic_cast<TKxSkinNCImage*>(Ctrl);
-  return image && !image->CaptureMouse();
-}
-
-bool InList(const std::vector<TKxSkinNCCtrlBase*>& List, const TKxSkinNCCtrlBase* C) {
-  return std::find(List.begin(), List.end(), C) != List.end();
+// A press goes to a visible control under the cursor; a caption image takes it only while it
+// captures the mouse. Labels take presses here as plain controls.
+TKxNCPressRules AlphaFormPressRules() {
+  TKxNCPressRules rules;
+  rules.LabelsNeedCapture = false;
+  return rules;
 }
 
 }  // namespace
@@ -56,14 +54,8 @@ TKxSkinAlphaForm::TKxSkinAlphaForm(TComponent* AOwner) : TKxHookWindowProc(AOwne
 }
 
 TKxSkinAlphaForm::~TKxSkinAlphaForm() {
-  *FSelfAlive = false;
   // The caption-bar controls belong to their owner form; only the links to this host go.
-  for (TKxSkinNCCtrlBase* c : FNCCtrlList)
-    if (IsLiveNCCtrl(c) && c->ParentObject() == this) {
-      c->SetParentObject(nullptr);
-      c->SetHooked(false);
-    }
-  FNCCtrlList.clear();
+  KxNCHostRelease(FNCCtrlList, this);
   TForm* f = DestForm();
   const bool formGoing = f && f->ComponentState().Contains(csDestroying);
   if (f && !formGoing && f->HandleAllocated()) KillTimer(f->WindowHandle(), RepaintTimerId);
@@ -102,19 +94,19 @@ void TKxSkinAlphaForm::DrawSelf() {
     FRedrawPending = true;
     return;
   }
-  std::shared_ptr<bool> alive = FSelfAlive;
+  auto alive = FAlive.Watch();
   FDrawing = true;
   for (int pass = 0; pass < 2; ++pass) {
     FRedrawPending = false;
     Compose();
-    if (!*alive) return;
+    if (!alive) return;
     if (!FRedrawPending) break;
   }
   FDrawing = false;
 }
 
 void TKxSkinAlphaForm::Compose() {
-  std::shared_ptr<bool> alive = FSelfAlive;
+  auto alive = FAlive.Watch();
   TKxSkinImage* pic = TKxSkinResManagerObj()->GetImageByName(FBackground, true);
   if (!pic || pic->Empty()) return;
   TForm* f = DestForm();
@@ -127,12 +119,12 @@ void TKxSkinAlphaForm::Compose() {
   // free any of them (or this component, or change the form's component list).
   for (int i = 0;; ++i) {
     if (Application) Application->ProcessMessages();
-    if (!*alive || !DestForm()) return;
+    if (!alive || !DestForm()) return;
     f = DestForm();
     if (i >= f->ComponentCount()) break;
     auto* c = dynamic_cast<TKxSkinNCCtrlBase*>(f->Components(i));
     if (c && IsLiveNCCtrl(c) && c->Visible()) c->Paint(bmp);
-    if (!*alive) return;
+    if (!alive) return;
   }
   if (SaveBitmap) SaveBitmap->Assign(bmp);
   if (!f->HandleAllocated()) return;
@@ -148,51 +140,25 @@ void TKxSkinAlphaForm::Compose() {
 // ---------------------------------------------------------------------------------------------
 
 void TKxSkinAlphaForm::MMAddNCCtrl(WPARAM Param) {
-  // Any sender can post this message: only a live caption-bar control is accepted, once.
-  TKxSkinNCCtrlBase* c = NCCtrlFromParam(Param);
-  if (!c || InList(FNCCtrlList, c)) return;
-  FNCCtrlList.push_back(c);
-  c->SetParentObject(this);
-  c->SetHooked(true);
+  if (!KxNCHostAdd(FNCCtrlList, Param, this)) return;
   if (TForm* f = DestForm(); f && f->HandleAllocated()) {
     KillTimer(f->WindowHandle(), RepaintTimerId);
     SetTimer(f->WindowHandle(), RepaintTimerId, 50, nullptr);
   }
 }
 
-void TKxSkinAlphaForm::RemoveNCCtrl(TKxSkinNCCtrlBase* Control) {
-  for (auto it = FNCCtrlList.rbegin(); it != FNCCtrlList.rend(); ++it) {
-    if (*it != Control) continue;
-    FNCCtrlList.erase(std::next(it).base());
-    // Only a control that is still alive is freed; one being destroyed merely leaves the list.
-    if (TKxSkinNCCtrlBase* live = NCCtrlFromParam(WPARAM(Control))) delete live;
-    return;
-  }
-}
+void TKxSkinAlphaForm::RemoveNCCtrl(TKxSkinNCCtrlBase* Control) { KxNCHostRemove(FNCCtrlList, Control); }
 
 void TKxSkinAlphaForm::NCMouseMove(TPoint ScreenPt) {
-  // A control may leave the list while it is told about the mouse: walk a checked copy.
-  const std::vector<TKxSkinNCCtrlBase*> list = FNCCtrlList;
-  for (TKxSkinNCCtrlBase* c : list)
-    if (IsLiveNCCtrl(c) && InList(FNCCtrlList, c)) c->NCMouseMove(ScreenPt);
+  KxNCDispatchMouseMove([this] { return &FNCCtrlList; }, ScreenPt, FAlive.Watch());
 }
 
 bool TKxSkinAlphaForm::DoNCLButton(bool Down) {
-  std::shared_ptr<bool> alive = FSelfAlive;
-  const std::vector<TKxSkinNCCtrlBase*> list = FNCCtrlList;
-  for (TKxSkinNCCtrlBase* c : list) {
-    if (!IsLiveNCCtrl(c) || !InList(FNCCtrlList, c)) continue;
-    if (!c->Visible() || !c->CursorEnter() || RefusesPress(c)) continue;
-    if (Down)
-      c->LMouseDown();
-    else
-      c->LMouseUp();
-    // The control's handler may have closed or freed the form.
-    if (*alive) DrawSelf();
-    return true;
-  }
-  DrawSelf();
-  return false;
+  const TKxNCPressResult r =
+      KxNCDispatchPress([this] { return &FNCCtrlList; }, Down, AlphaFormPressRules(), FAlive.Watch());
+  // The control's handler may have closed or freed the form.
+  if (r != TKxNCPressResult::HostGone) DrawSelf();
+  return r != TKxNCPressResult::None;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,9 +190,9 @@ int TKxSkinAlphaForm::SizingHitTest(TPoint ScreenPt, int Normal) const {
 }
 
 void TKxSkinAlphaForm::NewWndProc(TMessage& Message) {
-  std::shared_ptr<bool> alive = FSelfAlive;
+  auto alive = FAlive.Watch();
   TKxHookWindowProc::NewWndProc(Message);
-  if (!*alive || Designing()) return;
+  if (!alive || Designing()) return;
   TForm* f = DestForm();
   if (!f) return;
   switch (Message.Msg) {
@@ -240,7 +206,7 @@ void TKxSkinAlphaForm::NewWndProc(TMessage& Message) {
     case WM_TIMER:
       if (Message.WParam == RepaintTimerId) {
         DrawSelf();
-        if (*alive && f->HandleAllocated()) KillTimer(f->WindowHandle(), RepaintTimerId);
+        if (alive && f->HandleAllocated()) KillTimer(f->WindowHandle(), RepaintTimerId);
       }
       break;
     case WM_MOUSEMOVE: {
@@ -249,7 +215,7 @@ void TKxSkinAlphaForm::NewWndProc(TMessage& Message) {
       break;
     }
     case WM_LBUTTONDOWN:
-      if (!DoNCLButton(true) && *alive && FEnabledMove && DestForm()) {
+      if (!DoNCLButton(true) && alive && FEnabledMove && DestForm()) {
         ReleaseCapture();
         if (f->HandleAllocated()) SendMessage(f->WindowHandle(), WM_SYSCOMMAND, SC_MOVE + 1, 0);
       }

@@ -8,6 +8,7 @@
 #include "uKxFormBorder.h"
 #include "uKxFormSkinVar.h"
 #include "uKxMessages.h"
+#include "uKxNCCtrlHost.h"
 #include "uKxSkinCtrls.h"
 #include "uKxSkinFormShadow.h"
 #include "uKxSkinForm_Util.h"
@@ -15,7 +16,6 @@
 #include "uKxSkinMainMenu.h"
 #include "uKxSkinNCCtrlBase.h"
 #include "uKxSkinNCImage.h"
-#include "uKxSkinNCLabel.h"
 #include "uKxSkinRes.h"
 #include "vcl/TypInfo.h"
 #include "win/System.h"
@@ -170,7 +170,6 @@ TKxSkinForm::TKxSkinForm(TComponent* AOwner) : TKxHookWindowProc(AOwner) {
 }
 
 TKxSkinForm::~TKxSkinForm() {
-  *FLiving = false;
   // Freed with its form: the form's window and control parts are gone already, only the
   // registrations are left to undo. The form marks its components as going before it frees
   // them (and takes them off its list, so Owner() is nil by then).
@@ -193,13 +192,7 @@ TKxSkinForm::~TKxSkinForm() {
   if (FRegForm) TKxFormSkinHelperObj()->Remove(FRegForm, this);
   FRegForm = nullptr;
   // The caption-bar controls belong to their owner form; only the links to this host go.
-  for (TKxSkinNCCtrlBase* c : FNCCtrlList) {
-    if (IsLiveNCCtrl(c) && c->ParentObject() == this) {
-      c->SetParentObject(nullptr);
-      c->SetHooked(false);
-    }
-  }
-  FNCCtrlList.clear();
+  KxNCHostRelease(FNCCtrlList, this);
   BorderDetach(formGoing);
   // The shadow window is owned by the form window: when that went first, the shadow already
   // forgot its dead window and only its image is freed here.
@@ -413,25 +406,13 @@ void TKxSkinForm::UseMainSkin() {
 // ---------------------------------------------------------------------------------------------
 
 void TKxSkinForm::MMAddNCCtrl(TMessage& Message) {
-  // Any sender can post this message: only a live caption-bar control is accepted, once.
-  TKxSkinNCCtrlBase* c = NCCtrlFromParam(Message.WParam);
-  if (!c) return;
-  if (std::find(FNCCtrlList.begin(), FNCCtrlList.end(), c) != FNCCtrlList.end()) return;
-  FNCCtrlList.push_back(c);
-  c->SetParentObject(this);
-  c->SetHooked(true);
+  if (!KxNCHostAdd(FNCCtrlList, Message.WParam, this)) return;
   if (TForm* f = DestForm()) f->Perform(MM_INVALIDATE, 0, 0);
 }
 
 void TKxSkinForm::RemoveNCCtrl(TKxSkinNCCtrlBase* Ctrl) {
-  for (auto it = FNCCtrlList.rbegin(); it != FNCCtrlList.rend(); ++it) {
-    if (*it != Ctrl) continue;
-    FNCCtrlList.erase(std::next(it).base());
-    // Only a control that is still alive is freed; one being destroyed merely leaves the list.
-    if (TKxSkinNCCtrlBase* live = NCCtrlFromParam(WPARAM(Ctrl))) delete live;
-    if (TForm* f = DestForm(); f && f->HandleAllocated()) f->Perform(MM_INVALIDATE, 0, 0);
-    return;
-  }
+  if (!KxNCHostRemove(FNCCtrlList, Ctrl)) return;
+  if (TForm* f = DestForm(); f && f->HandleAllocated()) f->Perform(MM_INVALIDATE, 0, 0);
 }
 
 void TKxSkinForm::BroadcastMsg(UINT Msg) {
@@ -459,31 +440,22 @@ void TKxSkinForm::DisableWindowAnimate() {
 }
 
 void TKxSkinForm::DoNCMOUSEMOVE(int X, int Y) {
-  // A control may leave the list while it is told about the mouse: walk a checked copy.
-  std::vector<TKxSkinNCCtrlBase*> list = FNCCtrlList;
-  for (TKxSkinNCCtrlBase* c : list)
-    if (IsLiveNCCtrl(c) && std::find(FNCCtrlList.begin(), FNCCtrlList.end(), c) != FNCCtrlList.end())
-      c->NCMouseMove(TPoint{X, Y});
+  KxNCDispatchMouseMove([this] { return &FNCCtrlList; }, TPoint{X, Y}, FAlive.Watch());
 }
 
 bool TKxSkinForm::DoNCLButton(bool Down) {
   if (FIgnoreNCHit) return false;
-  for (std::size_t i = 0; i < FNCCtrlList.size(); ++i) {
-    if (Application) Application->ProcessMessages();
-    if (i >= FNCCtrlList.size()) break;
-    TKxSkinNCCtrlBase* c = FNCCtrlList[i];
-    if (!IsLiveNCCtrl(c) || !c->Visible() || !c->CursorEnter()) continue;
-    // Images and labels take presses only as drag handles; otherwise the press is the caption's.
-    if (auto* img = dynamic_cast<TKxSkinNCImage*>(c); img && !img->CaptureMouse()) continue;
-    if (auto* lbl = dynamic_cast<TKxSkinNCLabel*>(c); lbl && !lbl->CaptureMouse()) continue;
-    std::shared_ptr<bool> living = FLiving;
-    if (Down) c->LMouseDown();
-    else c->LMouseUp();
-    if (!*living) return true;  // the control's menu freed the form
-    if (TForm* f = DestForm()) f->SetActiveControl(nullptr);
-    return true;
+  // Pending messages run before each entry (a control may leave the list meanwhile); images and
+  // labels take presses only as drag handles.
+  TKxNCPressRules rules;
+  rules.PumpMessages = true;
+  switch (KxNCDispatchPress([this] { return &FNCCtrlList; }, Down, rules, FAlive.Watch())) {
+    case TKxNCPressResult::None: return false;
+    case TKxNCPressResult::HostGone: return true;  // the control's menu freed the form
+    case TKxNCPressResult::Taken: break;
   }
-  return false;
+  if (TForm* f = DestForm()) f->SetActiveControl(nullptr);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -558,13 +530,11 @@ void TKxSkinForm::NewWndProc(TMessage& Message) {
       Inherited(Message);
       // Straight from the caption into the client: a hovered caption control learns that the
       // cursor left it (no non-client move follows).
-      for (TKxSkinNCCtrlBase* c : FNCCtrlList)
-        if (IsLiveNCCtrl(c) && c->CursorEnter()) {
-          POINT pt{};
-          GetCursorPos(&pt);
-          DoNCMOUSEMOVE(pt.X, pt.Y);
-          break;
-        }
+      if (KxNCCursorCtrl(FNCCtrlList, false)) {
+        POINT pt{};
+        GetCursorPos(&pt);
+        DoNCMOUSEMOVE(pt.X, pt.Y);
+      }
       return;
     case WM_NCLBUTTONDOWN:
       WMNCLButtonDown(Message);
@@ -967,15 +937,17 @@ void TKxSkinForm::WMNCLButtonDown(TMessage& Message) {
       if (On) SystemParametersInfo(SPI_SETDRAGFULLWINDOWS, UINT(Value), nullptr, 0);
     }
   } restore{switchDrag, savedDrag};
-  std::shared_ptr<bool> living = FLiving;
+  auto alive = FAlive.Watch();
   if (!DoNCLButton(true)) Inherited(Message);
-  if (!*living) return;  // a caption control's menu freed the form
+  if (!alive) return;  // a caption control's menu freed the form
   if (BorderExists()) BorderMove();
 }
 
 void TKxSkinForm::WMNCLButtonDblClk(TMessage& Message) {
+  // A caption control under the cursor keeps the double click, except images and labels: they are
+  // part of the title.
   for (TKxSkinNCCtrlBase* c : FNCCtrlList)
-    if (IsLiveNCCtrl(c) && c->Visible() && c->CursorEnter()) return;
+    if (IsLiveNCCtrl(c) && c->Visible() && c->CursorEnter() && !KxNCIsDragHandle(c)) return;
   TForm* f = DestForm();
   HWND h = FormHandle();
   if (!h || !FOldBorderIcons.Contains(biMaximize)) return;

@@ -34,10 +34,6 @@ class TKxLikeMenuDlg : public TComponent {
   bool MouseIn() const;
 
   TWinControl* DestWin() const { return FDestWin; }
-  bool Captured() const { return FCaptured; }
-  bool Stopped() const { return FStop; }
-  TTimer* OutsideCaptureTimer() const { return FOutsideCapture; }
-  TTimer* StopTimer() const { return FDoStop; }
 
   // Published.
   TKxAboutInfo About() const { return FAboutInfo; }
@@ -53,6 +49,7 @@ class TKxLikeMenuDlg : public TComponent {
   virtual void NewWndProc(TMessage& Message);
 
  private:
+  friend struct TKxLikeMenuDlgTestProbe;  // the tests read the capture state and its timers
   void Unwatch();
   void OutsideCaptureTick(TObject* Sender);
   void DoStopTick(TObject* Sender);

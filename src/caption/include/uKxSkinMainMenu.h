@@ -162,5 +162,4 @@ class TKxSkinNCMenuItem : public TKxSkinCustomNCButton {
  private:
   TKxMainMenuData* FMenuData;
   TKxSkinMainMenu* FKxSkinMainMenu;
-  std::shared_ptr<bool> FAlive;
 };

@@ -113,16 +113,15 @@ class TKxSkinMenu : public TComponent {
   int GlyphBarWidth() const { return FGlyphBarWidth; }
   void SetGlyphBarWidth(int Value) { FGlyphBarWidth = Value; }
 
-  // The last menu window drawn to, and the per-window pictures (the composed picture of a window is
-  // what was last pushed to it with UpdateLayeredWindow).
-  HWND MenuWindowHandle() const { return FMenuWindowHandle; }
+  // The per-window pictures (the composed picture of a window is what was last pushed to it with
+  // UpdateLayeredWindow).
   TMenuWnds& MenuWnds() { return FMenuWnds; }
-  int MenuItemCount() const { return int(FMenuItemList.size()); }
 
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  friend struct TKxSkinMenuTestProbe;  // the tests count the measured items
   void MeasureMenuItem(TMenuItem* Item, TCanvas* ACanvas, int& Width, int& Height);
   void PaintMenuItem(TMenuItem* Item, TBitmap32& Bitmap, TOwnerDrawState State, const TRect& R);
   void PaintPlainSeparators(HWND Wnd, TMenuItem* Item, TBitmap32& Bitmap);

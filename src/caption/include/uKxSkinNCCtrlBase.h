@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "uKxAliveGuard.h"
 #include "uKxSkinIntf.h"
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
@@ -221,6 +222,12 @@ class TKxSkinNCCtrlBase : public TComponent {
   // True when the host window (Form) is maximized.
   bool HostMaximized() const;
   void PostAddRequest();
+  // Starts dragging the window the control sits on, as a press on the title does: mouse capture is
+  // released and the window (SourceForm when the control was moved onto a border window, else
+  // Form) is sent WM_SYSCOMMAND with the move command plus the caption hit code (61458). The move
+  // runs to its end inside the call. Returns whether the control is still alive afterwards
+  // (something run during the move may have freed it).
+  bool StartWindowDrag();
   // Leaves the live registry and, unless already marked as being destroyed, the host's list
   // (MM_REMOVENCCTRL, synchronously). Idempotent. The base destructor calls it; a descendant whose
   // destructor does more than free memory calls it first, so no host reaches a half-destroyed
@@ -228,6 +235,9 @@ class TKxSkinNCCtrlBase : public TComponent {
   void UnlinkFromHost();
 
   TNCCtrlPos* FPos;
+  // Dead once the control is destroyed: its events (OnClick, OnLMouseUp, ...) and the window moves
+  // it starts may free it before they return.
+  TKxAliveGuard FAlive;
 
  private:
   THintWindow* FHintWindow = nullptr;

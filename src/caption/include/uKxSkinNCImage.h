@@ -24,7 +24,7 @@ class TKxSkinNCImage : public TKxSkinNCCtrlBase {
   // The size of the image named Picture; 0 x 0 when there is none (an invisible control).
   int GetWidth() const override;
   int GetHeight() const override;
-  // With CaptureMouse the window is dragged (see KxNCStartWindowDrag); then the base handling.
+  // With CaptureMouse the window is dragged (StartWindowDrag); then the base handling.
   void LMouseDown() override;
   // Draws the image blended at its position; a maximized skinned form draws it further left by the
   // frame width it had before maximizing.
@@ -35,12 +35,6 @@ class TKxSkinNCImage : public TKxSkinNCCtrlBase {
   TKxResID FPicture;
 };
 
-// Starts dragging the window a caption-bar control sits on, as a press on the title does: mouse
-// capture is released and the window (SourceForm when the control was moved onto a border window,
-// else Form) is sent WM_SYSCOMMAND with the move command plus the caption hit code (61458). The
-// move runs to its end inside the call. Returns whether the control is still alive afterwards
-// (something run during the move may have freed it).
-bool KxNCStartWindowDrag(TKxSkinNCCtrlBase* Ctrl);
 
 // The frame width a skinned form had before it was maximized, asked of the component that hosts a
 // caption-bar control (its ParentObject). The skinned-form layer installs the answer; with no

@@ -45,7 +45,7 @@ class TKxSkinNCLabel : public TKxSkinNCCtrlBase {
 
   int GetWidth() const override;
   int GetHeight() const override;
-  // With CaptureMouse the window is dragged (KxNCStartWindowDrag); then the base handling.
+  // With CaptureMouse the window is dragged (StartWindowDrag); then the base handling.
   void LMouseDown() override;
   void Paint(TBitmap32& Canvas) override;
   void DPIChanged(int NewPPI) override;

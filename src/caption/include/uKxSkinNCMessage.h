@@ -65,8 +65,6 @@ class TCustomKxSkinNCMessage : public TKxSkinNCCtrlBase {
   void StartScroll();
   void StopScroll();
   bool Scrolling() const;
-  // Left edge of the text in window coordinates (meaningful once the first step has run).
-  int DispX() const { return FDispX; }
   // The scrolling area in window coordinates: (Pos.X - Width, Pos.Y, Pos.X, Pos.Y + text height).
   TRect MessageRect() const;
 
@@ -85,6 +83,7 @@ class TCustomKxSkinNCMessage : public TKxSkinNCCtrlBase {
   void DoScroll(TObject* Sender);
 
  private:
+  friend struct TKxSkinNCMessageTestProbe;  // the tests read where the text stands
   void Measure() const;
   // Starts over from the right edge when scrolling is active.
   void Restart();

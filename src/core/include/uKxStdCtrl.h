@@ -2,8 +2,7 @@
 // passes through the virtual NewWndProc before the form sees it.
 #pragma once
 
-#include <memory>
-
+#include "uKxAliveGuard.h"
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
 
@@ -30,6 +29,10 @@ class TKxHookWindowProc : public TComponent {
   // NewWndProc. Safe to call twice and while a message is inside the chain.
   void UnhookDestForm();
 
+  // Dead once this component is destroyed: a handler may free it while its message is running.
+  // Descendants watch it around calls that may free them.
+  TKxAliveGuard FAlive;
+
  private:
   void Dispatched(TMessage& Message, const TWndMethod& Next);
 
@@ -37,6 +40,4 @@ class TKxHookWindowProc : public TComponent {
   const TWndMethod* FOldWindowProc = nullptr;
   TForm* FDestForm = nullptr;
   int FHookId = 0;
-  // Cleared by the destructor: a handler may free this component while its message is running.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

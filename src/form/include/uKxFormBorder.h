@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "uKxAliveGuard.h"
 #include "uKxSkinIntf.h"
 #include "vcl/Classes.h"
 #include "vcl/Forms.h"
@@ -89,6 +90,8 @@ class TkxFormLayerWindow : public TForm {
   void ReturnControls();
 
  protected:
+  // The form's caption-bar control list as the border has it now (nil when none).
+  const std::vector<TKxSkinNCCtrlBase*>* NCCtrlList() const;
   void CreateParams(TCreateParams& Params) override;
   void ShowNothing();
   void CreateWnd() override;
@@ -103,7 +106,8 @@ class TkxFormLayerWindow : public TForm {
   std::vector<TKxSkinNCCtrlBase*> FHosted;  // controls moved here (handed back when this goes)
   TKxFormLayerBorder* FLayerBorder = nullptr;
   TCustomForm* FForm = nullptr;
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  // Dead once this window is destroyed: a hosted control's handler may free the border.
+  TKxAliveGuard FAlive;
 };
 
 class TKxFormLayerBorder : public TComponent {
@@ -137,7 +141,8 @@ class TKxFormLayerBorder : public TComponent {
   void InitFrame(TCustomForm* AForm);
   // Unless the form closed: takes the control list and shows the border around the form.
   void ShowWithForm(const std::vector<TKxSkinNCCtrlBase*>* NCItems);
-  // Builds the pieces, makes four new windows and places them around X, Y, AWidth, AHeight.
+  // Builds the pieces when the size changed (or a property did), makes the four windows unless
+  // they exist already, shows them and places them around X, Y, AWidth, AHeight.
   void Show(int X, int Y, int AWidth, int AHeight);
   // Rebuilds the pieces when the size changed, then moves the windows (one batch).
   void SetBounds(int X, int Y, int AWidth, int AHeight);
@@ -154,13 +159,8 @@ class TKxFormLayerBorder : public TComponent {
   HWND OwnerHandle() const;
 
   // ---- State (read-only) ----
-  bool Minimized() const { return FMinimized; }
   bool Hidden() const { return FHide; }
-  bool FormClosed() const { return FFormClosed; }
   bool Visible() const { return FVisible; }
-  bool Inited() const { return FInited; }
-  int BuiltW() const { return FBuiltW; }
-  int BuiltH() const { return FBuiltH; }
   TkxFormLayerWindow* Window(TkxFormLayerBorderType Side) const;
   TBitmap32* Piece(TkxFormLayerBorderType Side) const;
   // True while C is still a live entry of the control list.
@@ -168,12 +168,15 @@ class TKxFormLayerBorder : public TComponent {
 
  private:
   friend class TkxFormLayerWindow;
+  friend struct TKxFormLayerBorderTestProbe;  // the tests read the built size and the closed flag
   struct TChainState;
   struct TCloseChain;
   struct TShowChain;
   // Builds the four pieces for a form of W x H (outer size).
   void InitFrameImages(int W, int H);
   void ApplyInflateRule();
+  // The four windows exist and were made for the current mode and form style.
+  bool WindowsReusable() const;
   bool FormMinimized() const;
   bool FormMaximized() const;
   // Works out where the windows go in the z-order (raising the form first when needed).

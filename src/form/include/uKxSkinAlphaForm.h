@@ -8,7 +8,6 @@
 // them, a press that reaches no control drags the form, and the edges answer sizing hit tests.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "uKxSkinIntf.h"
@@ -54,8 +53,6 @@ class TKxSkinAlphaForm : public TKxHookWindowProc {
 
   // The hosted controls, in registration order.
   const std::vector<TKxSkinNCCtrlBase*>& NCCtrlList() const { return FNCCtrlList; }
-  // Times a picture was put on the window (diagnostics).
-  int DrawCount() const { return FDrawCount; }
 
   void NewWndProc(TMessage& Message) override;
 
@@ -75,11 +72,10 @@ class TKxSkinAlphaForm : public TKxHookWindowProc {
   bool FEnabledMove = true;
   int FHitTestWidth = 10;
   TKxAboutInfo FAboutInfo = aiKxSkinComponent;
-  int FDrawCount = 0;
+  int FDrawCount = 0;  // pictures put on the window (read by the tests' probe)
+  friend struct TKxSkinAlphaFormTestProbe;
   bool FDrawing = false;
   bool FRedrawPending = false;
-  // Cleared by the destructor: painting pumps messages, and a handler may free this component.
-  std::shared_ptr<bool> FSelfAlive = std::make_shared<bool>(true);
 };
 
 // Registers the alpha form with the streaming system so forms can store it (idempotent).

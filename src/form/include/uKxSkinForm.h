@@ -187,9 +187,6 @@ class TKxSkinForm : public TKxHookWindowProc {
 
   // ---- State (read-only) ----
   std::uint32_t FormState() const { return FFormState; }
-  bool Masking() const { return FMasking; }
-  bool InSizeMove() const { return FInSizeMove; }
-  bool IgnoreNCHit() const { return FIgnoreNCHit; }
   int OldFramWidth() const { return FOldFramWidth; }
   int StretchBuiltW() const { return FStretchBuiltW; }
   int StretchBuiltH() const { return FStretchBuiltH; }
@@ -197,6 +194,7 @@ class TKxSkinForm : public TKxHookWindowProc {
   void NewWndProc(TMessage& Message) override;
 
  protected:
+  friend struct TKxSkinFormTestProbe;  // the tests read the show masking and the size-move state
   void Inherited(TMessage& Message) { TKxHookWindowProc::NewWndProc(Message); }
   HWND FormHandle() const;
   bool HasBorder() const;
@@ -300,9 +298,6 @@ class TKxSkinForm : public TKxHookWindowProc {
   TKxFormLayerBorder* FImageBorder = nullptr;
   std::unique_ptr<TKxSkinFormOptions> FOptions;
   TKxSkinMainMenu* FMainMenu = nullptr;
-  // Cleared by the destructor: a caption control's modal menu may free the form (and this
-  // component) before the control's call returns.
-  std::shared_ptr<bool> FLiving = std::make_shared<bool>(true);
   bool FDoubleFrame = true;
   bool FIgnoreNCHit = false;
   bool FKeepTitlerColor = false;

@@ -18,6 +18,11 @@
 #include "win/Menus.h"
 #include "win/Windows.h"
 
+// How many items the menu skin has measured (friend of TKxSkinMenu).
+struct TKxSkinMenuTestProbe {
+  static int MenuItemCount(const TKxSkinMenu& M) { return int(M.FMenuItemList.size()); }
+};
+
 class SkinMenuTest : public ::testing::Test {
  protected:
   void SetUp() override;

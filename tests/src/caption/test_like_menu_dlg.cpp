@@ -15,6 +15,14 @@
 #include "win/Desktop.h"
 #include "win/Windows.h"
 
+// The capture sequence's state and timers (friend of TKxLikeMenuDlg).
+struct TKxLikeMenuDlgTestProbe {
+  static bool Captured(const TKxLikeMenuDlg& D) { return D.FCaptured; }
+  static bool Stopped(const TKxLikeMenuDlg& D) { return D.FStop; }
+  static TTimer* OutsideCaptureTimer(const TKxLikeMenuDlg& D) { return D.FOutsideCapture; }
+  static TTimer* StopTimer(const TKxLikeMenuDlg& D) { return D.FDoStop; }
+};
+
 namespace {
 
 class LikeMenuDlgTest : public ::testing::Test {
@@ -54,12 +62,12 @@ class LikeMenuDlgTest : public ::testing::Test {
 TEST_F(LikeMenuDlgTest, ClickingOutsideClosesItOnce) {
   Dlg->Capture(Popup);
   EXPECT_EQ(Dlg->DestWin(), Popup);
-  EXPECT_TRUE(Dlg->OutsideCaptureTimer()->Enabled());
+  EXPECT_TRUE(TKxLikeMenuDlgTestProbe::OutsideCaptureTimer(*Dlg)->Enabled());
   Host->MouseMove(600, 500);
   Host->Wait(40);
   Host->Call([this] {
     // Outside: the mouse belongs to the pop-up so the click reaches it.
-    EXPECT_TRUE(Dlg->Captured());
+    EXPECT_TRUE(TKxLikeMenuDlgTestProbe::Captured(*Dlg));
     EXPECT_EQ(GetCapture(), Popup->Handle());
   });
   Press(600, 500);
@@ -67,8 +75,8 @@ TEST_F(LikeMenuDlgTest, ClickingOutsideClosesItOnce) {
   Host->RunScript();
   ASSERT_EQ(Outside.size(), 1u);
   EXPECT_FALSE(Popup->Visible());
-  EXPECT_TRUE(Dlg->Stopped());
-  EXPECT_FALSE(Dlg->Captured());
+  EXPECT_TRUE(TKxLikeMenuDlgTestProbe::Stopped(*Dlg));
+  EXPECT_FALSE(TKxLikeMenuDlgTestProbe::Captured(*Dlg));
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
@@ -80,7 +88,7 @@ TEST_F(LikeMenuDlgTest, InsideClicksKeepItAndReleaseTheCapture) {
   Host->Wait(40);
   Host->Call([this] {
     EXPECT_TRUE(Dlg->MouseIn());
-    EXPECT_FALSE(Dlg->Captured());
+    EXPECT_FALSE(TKxLikeMenuDlgTestProbe::Captured(*Dlg));
     EXPECT_EQ(GetCapture(), nullptr);
   });
   Press(260, 250);
@@ -88,7 +96,7 @@ TEST_F(LikeMenuDlgTest, InsideClicksKeepItAndReleaseTheCapture) {
   Host->RunScript();
   EXPECT_TRUE(Outside.empty());
   EXPECT_TRUE(Popup->Visible());
-  EXPECT_FALSE(Dlg->Stopped());
+  EXPECT_FALSE(TKxLikeMenuDlgTestProbe::Stopped(*Dlg));
 }
 
 TEST_F(LikeMenuDlgTest, AFurtherOutsidePressFiresAgain200msLater) {
@@ -105,12 +113,12 @@ TEST_F(LikeMenuDlgTest, AFurtherOutsidePressFiresAgain200msLater) {
   const std::uint64_t t = kxwin::ClockNow();
   SendMessage(Popup->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-5, -5));
   EXPECT_EQ(Outside.size(), 1u);
-  EXPECT_TRUE(Dlg->StopTimer()->Enabled());
+  EXPECT_TRUE(TKxLikeMenuDlgTestProbe::StopTimer(*Dlg)->Enabled());
   Host->Step(250);
   ASSERT_EQ(Outside.size(), 2u);
   EXPECT_GE(Outside[1] - t, 200u);
   EXPECT_LE(Outside[1] - t, 220u);
-  EXPECT_FALSE(Dlg->StopTimer()->Enabled());
+  EXPECT_FALSE(TKxLikeMenuDlgTestProbe::StopTimer(*Dlg)->Enabled());
 }
 
 TEST_F(LikeMenuDlgTest, HooksAreRemovedByIdentityInAnyOrder) {

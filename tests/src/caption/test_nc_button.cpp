@@ -124,6 +124,35 @@ TEST_F(NCButtonTest, SystemButtonsSendTheirCommands) {
   EXPECT_FALSE(Hosts.back()->Form()->Visible());
 }
 
+// A button whose OnLMouseUp frees it: nothing of the button runs afterwards (no click, no system
+// command), and the host drops it.
+TEST_F(NCButtonTest, ButtonFreedByItsOwnReleaseHandlerStopsThere) {
+  for (bool system : {false, true}) {
+    SCOPED_TRACE(system ? "system button" : "caption button");
+    TNCTestHost* host = MakeHost();
+    TKxSkinCustomNCButton* b = nullptr;
+    if (system) {
+      auto* s = new TKxSkinSystemButton(host->Form());
+      s->SetKind(bkMinimize);
+      b = s;
+    } else {
+      b = MakeButton(host, 20);
+    }
+    int clicks = 0;
+    b->OnClick = [&](TObject*) { ++clicks; };
+    b->OnLMouseUp = [&](TObject*) {
+      delete b;
+      b = nullptr;
+    };
+    Pump();
+    ClickOn(host, b);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(host->SysCommands.empty());
+    EXPECT_TRUE(host->List.empty());
+  }
+}
+
 TEST_F(NCButtonTest, MaximizeButtonShowsRestoreWhileMaximizedAndRestores) {
   TNCTestHost* host = MakeHost();
   auto* b = new TKxSkinSystemButton(host->Form());

@@ -16,6 +16,12 @@
 #include "vcl/Graphics.h"
 #include "vcl/Streaming.h"
 
+// Where the marquee's text stands: its left edge in window coordinates, once the first step ran
+// (friend of TCustomKxSkinNCMessage).
+struct TKxSkinNCMessageTestProbe {
+  static int DispX(const TCustomKxSkinNCMessage& M) { return M.FDispX; }
+};
+
 namespace {
 
 constexpr int kHostW = 800;  // the default area is then 250 .. 650 (Pos.X = 800 - 150)
@@ -101,7 +107,7 @@ TEST_F(NCMessageTest, TheTextStandsWhereTheClockSays) {
   for (const auto& t : times) {
     Ticks(t.Ticks - done);
     done = t.Ticks;
-    EXPECT_EQ(m->DispX(), t.DispX) << "after " << t.Ticks << " steps";
+    EXPECT_EQ(TKxSkinNCMessageTestProbe::DispX(*m), t.DispX) << "after " << t.Ticks << " steps";
     // The strip on the window shows the text from its left edge on (a glyph starts at most a
     // couple of pixels right of it).
     TBitmap32 s;
@@ -117,9 +123,9 @@ TEST_F(NCMessageTest, TheTextStandsWhereTheClockSays) {
   }
   // Another speed: two steps per 100 ms.
   m->SetSpeed(50);
-  const int before = m->DispX();
+  const int before = TKxSkinNCMessageTestProbe::DispX(*m);
   Ticks(1);
-  EXPECT_EQ(m->DispX(), before - 4);
+  EXPECT_EQ(TKxSkinNCMessageTestProbe::DispX(*m), before - 4);
 }
 
 TEST_F(NCMessageTest, WrapsRoundAndLeavesNoRemnant) {
@@ -134,7 +140,7 @@ TEST_F(NCMessageTest, WrapsRoundAndLeavesNoRemnant) {
   int wraps = 0;
   for (int i = 0; i < 60; ++i) {
     Ticks(1);
-    const int x = m->DispX();
+    const int x = TKxSkinNCMessageTestProbe::DispX(*m);
     if (prev - 2 + tw < area.Left) {
       ++wraps;
       EXPECT_EQ(x, 650) << "back at the right edge once the text has left";
@@ -162,10 +168,10 @@ TEST_F(NCMessageTest, WithoutLoopModeCrossesOnceThenStartsOverOnRequest) {
   const int steps = (40 + tw) / 2 + 1;
   Ticks(steps + 5);
   EXPECT_FALSE(m->Scrolling());
-  EXPECT_LT(m->DispX() + tw, area.Left);
-  const int stoppedAt = m->DispX();
+  EXPECT_LT(TKxSkinNCMessageTestProbe::DispX(*m) + tw, area.Left);
+  const int stoppedAt = TKxSkinNCMessageTestProbe::DispX(*m);
   Ticks(10);
-  EXPECT_EQ(m->DispX(), stoppedAt) << "stays stopped";
+  EXPECT_EQ(TKxSkinNCMessageTestProbe::DispX(*m), stoppedAt) << "stays stopped";
   TBitmap32 s;
   Surface(host, s);
   EXPECT_EQ(FirstTextColumn(s, area), -1) << "the area is clear";
@@ -173,19 +179,19 @@ TEST_F(NCMessageTest, WithoutLoopModeCrossesOnceThenStartsOverOnRequest) {
   m->StartScroll();
   EXPECT_TRUE(m->Scrolling());
   Ticks(1);
-  EXPECT_EQ(m->DispX(), 648) << "in again from the right edge";
+  EXPECT_EQ(TKxSkinNCMessageTestProbe::DispX(*m), 648) << "in again from the right edge";
   // A new text starts over as well.
   Ticks(3);
   m->SetText("Again");
   Ticks(1);
-  EXPECT_EQ(m->DispX(), 648);
+  EXPECT_EQ(TKxSkinNCMessageTestProbe::DispX(*m), 648);
 }
 
 TEST_F(NCMessageTest, StopAndStartPauseWhereTheTextIs) {
   TNCTestHost* host = MakeHost(100, 100, kHostW, 300);
   TKxSkinNCMessage* m = MakeMarquee(host, "Paused text");
   Ticks(10);
-  ASSERT_EQ(m->DispX(), 630);
+  ASSERT_EQ(TKxSkinNCMessageTestProbe::DispX(*m), 630);
   struct {
     const char* Name;
     std::function<void()> Stop, Start;
@@ -199,12 +205,12 @@ TEST_F(NCMessageTest, StopAndStartPauseWhereTheTextIs) {
     w.Stop();
     EXPECT_FALSE(m->Scrolling());
     Ticks(7);
-    EXPECT_EQ(m->DispX(), at);
+    EXPECT_EQ(TKxSkinNCMessageTestProbe::DispX(*m), at);
     w.Start();
     EXPECT_TRUE(m->Scrolling());
     Ticks(3);
     at -= 6;
-    EXPECT_EQ(m->DispX(), at);
+    EXPECT_EQ(TKxSkinNCMessageTestProbe::DispX(*m), at);
   }
   // While ActiveScroll is off a new text waits as well.
   m->SetActiveScroll(false);
@@ -219,15 +225,15 @@ TEST_F(NCMessageTest, StepZeroMovesOnePixelAndABlankTextStaysPut) {
   m->SetStep(0);
   EXPECT_EQ(m->Step(), 1);
   Ticks(4);
-  EXPECT_EQ(m->DispX(), 646);
+  EXPECT_EQ(TKxSkinNCMessageTestProbe::DispX(*m), 646);
   m->SetStep(5);
   Ticks(2);
-  EXPECT_EQ(m->DispX(), 636);
+  EXPECT_EQ(TKxSkinNCMessageTestProbe::DispX(*m), 636);
 
   TKxSkinNCMessage* blank = MakeMarquee(host, "   ");
-  const int before = blank->DispX();
+  const int before = TKxSkinNCMessageTestProbe::DispX(*blank);
   Ticks(20);
-  EXPECT_EQ(blank->DispX(), before);
+  EXPECT_EQ(TKxSkinNCMessageTestProbe::DispX(*blank), before);
 }
 
 // A caption repaint draws the text where it stands, over the title it is given now (not over the
@@ -242,8 +248,8 @@ TEST_F(NCMessageTest, TheCaptionRepaintDrawsTheTextOverTheNewTitle) {
   title.Clear(newTitle);
   m->Paint(title);
   const int ink = FirstTextColumn(title, area);
-  ASSERT_GE(ink, m->DispX());
-  EXPECT_LE(ink, m->DispX() + 3);
+  ASSERT_GE(ink, TKxSkinNCMessageTestProbe::DispX(*m));
+  EXPECT_LE(ink, TKxSkinNCMessageTestProbe::DispX(*m) + 3);
   int oldTitle = 0, text = 0;
   for (int y = area.Top; y < area.Bottom; ++y)
     for (int x = area.Left; x < area.Right; ++x) {
@@ -252,7 +258,7 @@ TEST_F(NCMessageTest, TheCaptionRepaintDrawsTheTextOverTheNewTitle) {
     }
   EXPECT_EQ(oldTitle, 0);
   EXPECT_GT(text, 0);
-  for (int x = area.Left; x < m->DispX(); ++x) EXPECT_EQ(title.Pixel(x, area.Top + 2), newTitle);
+  for (int x = area.Left; x < TKxSkinNCMessageTestProbe::DispX(*m); ++x) EXPECT_EQ(title.Pixel(x, area.Top + 2), newTitle);
   // The next step draws onto the window over that same title.
   Ticks(1);
   TBitmap32 s;

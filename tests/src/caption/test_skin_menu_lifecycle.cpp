@@ -222,7 +222,7 @@ TEST_F(SkinMenuLifecycleTest, FreedWithItsOwnerInAnyOrderAndHandlersThatOutliveI
   TMenuItem* b = AddItem("B", a);
   Skin->DrawMenuItem(a);
   Skin->DrawMenuItem(b);
-  EXPECT_EQ(Skin->MenuItemCount(), 2);
+  EXPECT_EQ(TKxSkinMenuTestProbe::MenuItemCount(*Skin), 2);
   // A copy of a handler kept by someone after the skin is gone does nothing.
   auto keptMeasure = a->OnMeasureItem;
   auto keptDraw = a->OnAdvancedDrawItem;

@@ -157,7 +157,7 @@ TEST_F(SkinMenuMeasureTest, ItemsAreTakenOverUnlessTheyHaveTheirOwnDrawingAndRel
   EXPECT_TRUE(plain->OnAdvancedDrawItem);
   EXPECT_TRUE(plain->OnMeasureItem);
   EXPECT_FALSE(own->OnMeasureItem);
-  EXPECT_EQ(Skin->MenuItemCount(), 1);
+  EXPECT_EQ(TKxSkinMenuTestProbe::MenuItemCount(*Skin), 1);
 
   // An item made later is left to the platform until DrawMenuItem takes it over.
   TMenuItem* late = AddItem("Late");
@@ -167,7 +167,7 @@ TEST_F(SkinMenuMeasureTest, ItemsAreTakenOverUnlessTheyHaveTheirOwnDrawingAndRel
 
   // A freed item leaves the list without being touched.
   delete late;
-  EXPECT_EQ(Skin->MenuItemCount(), 1);
+  EXPECT_EQ(TKxSkinMenuTestProbe::MenuItemCount(*Skin), 1);
 
   // An item whose handlers the application replaced keeps them when the skin goes.
   TMenuItem* replaced = AddItem("Replaced");

@@ -47,5 +47,11 @@ class FormTest : public ::testing::Test {
   std::vector<TCustomForm*> Owned;
 };
 
+// Reads the skinned form's show masking and size-move state (friend of TKxSkinForm).
+struct TKxSkinFormTestProbe {
+  static bool Masking(const TKxSkinForm& S) { return S.FMasking; }
+  static bool InSizeMove(const TKxSkinForm& S) { return S.FInSizeMove; }
+};
+
 // Channel distance of two colours (max over R, G, B).
 int ColorDistance(TColor32 A, TColor32 B);

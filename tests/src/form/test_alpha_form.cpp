@@ -14,6 +14,11 @@
 #include "uKxSkinResManager.h"
 #include "vcl/Streaming.h"
 
+// Counts the pictures the alpha form put on its window (friend of TKxSkinAlphaForm).
+struct TKxSkinAlphaFormTestProbe {
+  static int DrawCount(const TKxSkinAlphaForm& A) { return A.FDrawCount; }
+};
+
 namespace {
 
 // A caption button that records its paints and can run an action while painting.
@@ -199,30 +204,30 @@ TEST_F(AlphaFormTest, ComposesTheStretchedPictureWithItsCaptionButtons) {
 
 TEST_F(AlphaFormTest, AnUnknownBackgroundLeavesTheLastPicture) {
   TAlpha a = MakeAlpha();
-  const int draws = a.Alpha->DrawCount();
+  const int draws = TKxSkinAlphaFormTestProbe::DrawCount(*a.Alpha);
   const TColor32 before = Screen(350, 250);
   a.Alpha->SetBackground("no such picture");
-  EXPECT_EQ(a.Alpha->DrawCount(), draws);
+  EXPECT_EQ(TKxSkinAlphaFormTestProbe::DrawCount(*a.Alpha), draws);
   EXPECT_EQ(Screen(350, 250), before);
   a.Form->SetBounds(200, 150, 320, 220);
   Settle();
-  EXPECT_EQ(a.Alpha->DrawCount(), draws);
+  EXPECT_EQ(TKxSkinAlphaFormTestProbe::DrawCount(*a.Alpha), draws);
   // A known picture again is drawn at once.
   a.Alpha->SetBackground("KxSkinPreview_bkg");
-  EXPECT_EQ(a.Alpha->DrawCount(), draws + 1);
+  EXPECT_EQ(TKxSkinAlphaFormTestProbe::DrawCount(*a.Alpha), draws + 1);
 }
 
 TEST_F(AlphaFormTest, SeveralRegistrationsCauseOneRepaint) {
   TAlpha a = MakeAlpha();
-  const int draws = a.Alpha->DrawCount();
+  const int draws = TKxSkinAlphaFormTestProbe::DrawCount(*a.Alpha);
   for (int i = 0; i < 3; ++i) new TKxSkinNCCtrlBase(a.Form);
   Host->Step(20);
   EXPECT_EQ(a.Alpha->NCCtrlList().size(), 3u);
-  EXPECT_EQ(a.Alpha->DrawCount(), draws);  // still waiting for timer 10
+  EXPECT_EQ(TKxSkinAlphaFormTestProbe::DrawCount(*a.Alpha), draws);  // still waiting for timer 10
   Host->Step(60);
-  EXPECT_EQ(a.Alpha->DrawCount(), draws + 1);
+  EXPECT_EQ(TKxSkinAlphaFormTestProbe::DrawCount(*a.Alpha), draws + 1);
   Host->Step(200);
-  EXPECT_EQ(a.Alpha->DrawCount(), draws + 1);  // the timer stopped
+  EXPECT_EQ(TKxSkinAlphaFormTestProbe::DrawCount(*a.Alpha), draws + 1);  // the timer stopped
 
   // Forged and repeated registrations are ignored.
   PostMessage(a.Handle, MM_ADDNCCTRL, WPARAM(0x1234), 0);

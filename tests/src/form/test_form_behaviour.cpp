@@ -22,10 +22,10 @@ TEST_F(FormTest, ShowingIsMaskedUntilTheFirstShowIsFinished) {
   auto* k = new TKxSkinForm(f);
   f->Show();
   // Shown fully transparent until the posted show-init message arrives.
-  EXPECT_TRUE(k->Masking());
+  EXPECT_TRUE(TKxSkinFormTestProbe::Masking(*k));
   EXPECT_EQ(f->AlphaBlendValue(), 0);
   Settle();
-  EXPECT_FALSE(k->Masking());
+  EXPECT_FALSE(TKxSkinFormTestProbe::Masking(*k));
   EXPECT_TRUE(f->AlphaBlend());
   EXPECT_EQ(f->AlphaBlendValue(), 180);
 

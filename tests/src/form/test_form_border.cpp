@@ -4,6 +4,7 @@
 // border, the form and the controls in any order.
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "gfx/Color32.h"
 #include "helpers_form.h"
@@ -11,6 +12,14 @@
 #include "uKxMessages.h"
 #include "uKxSkinNCButton.h"
 #include "uKxSkinNCCtrlBase.h"
+
+// Reads the size the border's pieces were built for and its closed-form flag (friend of
+// TKxFormLayerBorder).
+struct TKxFormLayerBorderTestProbe {
+  static int BuiltW(const TKxFormLayerBorder& B) { return B.FBuiltW; }
+  static int BuiltH(const TKxFormLayerBorder& B) { return B.FBuiltH; }
+  static bool FormClosed(const TKxFormLayerBorder& B) { return B.FFormClosed; }
+};
 
 namespace {
 
@@ -90,7 +99,7 @@ TEST_F(BorderTest, ConstructedWithTheDocumentedDefaults) {
   EXPECT_EQ(values(b.Size()), (std::array<int, 4>{8, 8, 8, 8}));
   EXPECT_EQ(values(b.InflateSize()), (std::array<int, 4>{5, 5, -5, -5}));
   EXPECT_EQ(b.Size()->Width(), 16);
-  EXPECT_EQ(b.BuiltW(), -1);
+  EXPECT_EQ(TKxFormLayerBorderTestProbe::BuiltW(b), -1);
   EXPECT_EQ(b.Window(lbtTop), nullptr);
 }
 
@@ -196,8 +205,8 @@ TEST_F(BorderTest, FollowsMovesAndSizes) {
     b.S.Form->SetBounds(180, 120, 500, 350);
     Settle();
     ExpectBorderAround(b.Border, TRect{180, 120, 680, 470}, "moved and sized");
-    EXPECT_EQ(b.Border->BuiltW(), 500);
-    EXPECT_EQ(b.Border->BuiltH(), 350);
+    EXPECT_EQ(TKxFormLayerBorderTestProbe::BuiltW(*b.Border), 500);
+    EXPECT_EQ(TKxFormLayerBorderTestProbe::BuiltH(*b.Border), 350);
     EXPECT_EQ(b.Border->Piece(lbtTop)->Width(), 516);
     delete b.S.Form;
     Owned.clear();
@@ -253,6 +262,76 @@ TEST_F(BorderTest, HidesWithTheFormAndShowsAgain) {
   EXPECT_GT(ColorDistance(Screen(p.X, p.Y), Desk.Background), 8);
 }
 
+// Counts the border side windows the window system makes and destroys while it exists.
+class TSideWindowCounter {
+ public:
+  TSideWindowCounter() {
+    FHook = SetWindowsHookEx(
+        WH_CBT,
+        [this](int Code, WPARAM W, LPARAM L) -> LRESULT {
+          if (Code == HCBT_CREATEWND) {
+            auto* c = reinterpret_cast<CBT_CREATEWND*>(L);
+            if (c && c->lpcs && c->lpcs->lpszClass && std::string(c->lpcs->lpszClass) == kClass) ++Created;
+          } else if (Code == HCBT_DESTROYWND && GetClassNameStr(reinterpret_cast<HWND>(W)) == kClass) {
+            ++Destroyed;
+          }
+          return CallNextHookEx(FHook, Code, W, L);
+        },
+        nullptr, GetCurrentThreadId());
+  }
+  ~TSideWindowCounter() { UnhookWindowsHookEx(FHook); }
+  int Created = 0;
+  int Destroyed = 0;
+
+ private:
+  static constexpr const char* kClass = "TkxFormLayerWindow";
+  HHOOK FHook = nullptr;
+};
+
+TEST_F(BorderTest, SideWindowsAreMadeOnceAndKeptWhileTheFormHidesAndShows) {
+  for (bool transparent : {true, false}) {
+    SCOPED_TRACE(transparent ? "transparent" : "opaque");
+    TSideWindowCounter count;
+    TBordered b = MakeBordered(transparent, skAuto);
+    // The first show makes the four windows once (not again when the show finishes).
+    EXPECT_EQ(count.Created, 4);
+    EXPECT_EQ(count.Destroyed, 0);
+    std::array<HWND, 4> handles{};
+    for (std::size_t i = 0; i < kSides.size(); ++i) handles[i] = b.Border->Window(kSides[i])->WindowHandle();
+
+    for (int round = 0; round < 2; ++round) {
+      b.S.Form->Hide();
+      Settle();
+      b.S.Form->SetBounds(120 + 10 * round, 110, 400, 300);  // moved while hidden
+      b.S.Form->Show();
+      Settle(700);
+      EXPECT_TRUE(NoneHidden(b.Border));
+      ExpectBorderAround(b.Border, WindowRect(b.S.Handle), "shown again");
+    }
+    SendMessage(b.S.Handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Settle(700);
+    SendMessage(b.S.Handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Settle(700);
+    EXPECT_TRUE(NoneHidden(b.Border));
+    EXPECT_EQ(count.Created, 4);
+    EXPECT_EQ(count.Destroyed, 0);
+    for (std::size_t i = 0; i < kSides.size(); ++i)
+      EXPECT_EQ(b.Border->Window(kSides[i])->WindowHandle(), handles[i]);
+
+    // Switching the mode needs windows of the other kind: the next show makes them.
+    b.Border->SetTransparent(!transparent);
+    b.S.Form->Hide();
+    b.S.Form->Show();
+    Settle(700);
+    EXPECT_EQ(count.Created, 8);
+    EXPECT_EQ(count.Destroyed, 4);
+    for (auto side : kSides) EXPECT_EQ(b.Border->Window(side)->IsTransparent(), !transparent);
+    delete b.S.Form;
+    Owned.erase(std::remove(Owned.begin(), Owned.end(), b.S.Form), Owned.end());
+    Settle();
+  }
+}
+
 TEST_F(BorderTest, ClosedFormKeepsItsBorderAwayUntilItShowsAgain) {
   int closes = 0, shows = 0;
   TBordered b = MakeBordered(true, skAuto, TRect{100, 100, 500, 400}, [&](TForm* f, TKxFormLayerBorder*) {
@@ -263,7 +342,7 @@ TEST_F(BorderTest, ClosedFormKeepsItsBorderAwayUntilItShowsAgain) {
   b.S.Form->Close();
   Settle();
   EXPECT_EQ(closes, 1);  // the form's own handler still runs first
-  EXPECT_TRUE(b.Border->FormClosed());
+  EXPECT_TRUE(TKxFormLayerBorderTestProbe::FormClosed(*b.Border));
   b.Border->Show();
   b.Border->MoveWithForm(300, 300);
   EXPECT_TRUE(b.Border->Hidden());
@@ -271,7 +350,7 @@ TEST_F(BorderTest, ClosedFormKeepsItsBorderAwayUntilItShowsAgain) {
   b.S.Form->Show();
   Settle(700);
   EXPECT_EQ(shows, 2);
-  EXPECT_FALSE(b.Border->FormClosed());
+  EXPECT_FALSE(TKxFormLayerBorderTestProbe::FormClosed(*b.Border));
   EXPECT_TRUE(NoneHidden(b.Border));
 }
 

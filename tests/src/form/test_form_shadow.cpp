@@ -280,7 +280,7 @@ TEST_F(ShadowTest, NotResizableShadowIgnoresPresses) {
   SendMessage(sh, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
   Settle();
   EXPECT_EQ(WindowRect(s.Handle), kFormRect);
-  EXPECT_FALSE(s.Skin->InSizeMove());
+  EXPECT_FALSE(TKxSkinFormTestProbe::InSizeMove(*s.Skin));
 }
 
 TEST_F(ShadowTest, SizeChangesCloseTogetherBuildOnceThenAfterTheThrottle) {

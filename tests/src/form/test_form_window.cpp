@@ -1,7 +1,12 @@
 // The skinned form's window behaviour driven through the headless desktop: non-client metrics,
 // hit testing for each border style and state, moving and sizing by the mouse with their limits,
 // maximising into the monitor's work area, and double clicks on the caption.
+#include <algorithm>
+
 #include "helpers_form.h"
+#include "uKxSkinNCButton.h"
+#include "uKxSkinNCImage.h"
+#include "uKxSkinNCLabel.h"
 
 namespace {
 
@@ -90,7 +95,7 @@ TEST_F(FormTest, DraggingTheCaptionMovesByTheMouseDelta) {
   Host->MouseUp(367, 152);
   Host->RunScript();
   EXPECT_EQ(WindowRect(s.Handle), (TRect{167, 142, 567, 442}));
-  EXPECT_FALSE(s.Skin->InSizeMove());
+  EXPECT_FALSE(TKxSkinFormTestProbe::InSizeMove(*s.Skin));
 }
 
 TEST_F(FormTest, DraggingEdgesAndCornersResizesWithinTheLimits) {
@@ -248,4 +253,71 @@ TEST_F(FormTest, MaximisingWithoutTheSystemCommandDropsTheFrameToo) {
   EXPECT_EQ(s.Skin->FramWidth(), 2);
   EXPECT_EQ(cr.Width(), 396);
   EXPECT_EQ(cr.Height(), 271);
+}
+
+// A double click on a caption label or image is a double click on the title; any other caption
+// control keeps it.
+TEST_F(FormTest, DoubleClickOnACaptionLabelOrImageMaximisesButNotOnOtherCaptionControls) {
+  enum TKind { kLabel, kLabelPlain, kImage, kButton };
+  struct TCase {
+    const char* Name;
+    TKind Kind;
+    bool Maximises;
+  } const cases[] = {
+      {"label", kLabel, true},
+      {"label without CaptureMouse", kLabelPlain, true},
+      {"image", kImage, true},
+      {"caption button", kButton, false},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    TKxSkinNCCtrlBase* ctrl = nullptr;
+    TSkinned s = MakeSkinned(bsSizeable, TRect{100, 100, 500, 400}, [&](TForm* f, TKxSkinForm*) {
+      switch (tc.Kind) {
+        case kLabel:
+        case kLabelPlain: {
+          auto* l = new TKxSkinNCLabel(f);
+          l->SetCaption("A caption label");
+          l->SetCaptureMouse(tc.Kind == kLabel);
+          ctrl = l;
+          break;
+        }
+        case kImage: {
+          auto* i = new TKxSkinNCImage(f);
+          i->SetPicture("KxSkinBtn_close");
+          ctrl = i;
+          break;
+        }
+        case kButton: {
+          auto* b = new TKxSkinNCButton(f);
+          b->Pos()->SetWidth(60);  // no picture: the size is given
+          b->Pos()->SetHeight(20);
+          ctrl = b;
+          break;
+        }
+      }
+      ctrl->Pos()->SetXValue(120);
+      ctrl->Pos()->SetYValue(4);
+    });
+    const TRect r = ctrl->ClientRect();
+    ASSERT_GT(r.Width(), 4);
+    const int x = 100 + r.Left + 2, y = 100 + r.Top + 2;
+    Host->MouseMove(x, y);
+    Host->RunScript();
+    ASSERT_TRUE(ctrl->CursorEnter());
+    SendMessage(s.Handle, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(x, y));
+    EXPECT_EQ(IsZoomed(s.Handle) != FALSE, tc.Maximises);
+    if (tc.Maximises) {
+      // And back: the control is still under the cursor on the maximised title.
+      const TRect m = ctrl->ClientRect();
+      const int mx = m.Left + 2, my = m.Top + 2;
+      Host->MouseMove(mx, my);
+      Host->RunScript();
+      SendMessage(s.Handle, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(mx, my));
+      EXPECT_FALSE(IsZoomed(s.Handle));
+    }
+    delete s.Form;
+    Owned.erase(std::remove(Owned.begin(), Owned.end(), s.Form), Owned.end());
+    Settle();
+  }
 }
