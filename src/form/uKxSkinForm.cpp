@@ -468,6 +468,18 @@ void TKxSkinForm::DoNCMOUSEMOVE(int X, int Y) {
 
 bool TKxSkinForm::DoNCLButton(bool Down) {
   if (FIgnoreNCHit) return false;
+  if (Down) {
+    // The menu entries learn where the cursor is on the hub tick only: a press that comes right
+    // after the pointer arrived (within the tick) would miss the entry and start a caption drag.
+    // The controls bring their hover up to date first, as the tick would.
+    std::shared_ptr<bool> living = FLiving;
+    const std::vector<TKxSkinNCCtrlBase*> list = FNCCtrlList;
+    for (TKxSkinNCCtrlBase* c : list) {
+      if (!IsLiveNCCtrl(c) || std::find(FNCCtrlList.begin(), FNCCtrlList.end(), c) == FNCCtrlList.end()) continue;
+      c->DoTimer(nullptr);
+      if (!*living) return true;
+    }
+  }
   for (std::size_t i = 0; i < FNCCtrlList.size(); ++i) {
     if (Application) Application->ProcessMessages();
     if (i >= FNCCtrlList.size()) break;
