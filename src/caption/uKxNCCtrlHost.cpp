@@ -76,6 +76,18 @@ TKxNCPressResult KxNCDispatchPress(const TKxNCCtrlListSource& List, bool Down, c
   const TKxNCCtrlItems* list = HostAlive ? List() : nullptr;
   if (!list) return TKxNCPressResult::None;
   const TKxNCCtrlItems snapshot = *list;
+  if (Down) {
+    // Some controls (the menu-bar entries) learn where the cursor is on the shared timer's tick
+    // only: a press right after the pointer arrived (within one tick) would miss them and start a
+    // caption drag instead. Their tracking runs now, as the tick would.
+    for (TKxSkinNCCtrlBase* c : snapshot) {
+      list = List();
+      if (!list) return TKxNCPressResult::None;
+      if (!IsLiveNCCtrl(c) || !Listed(*list, c)) continue;
+      c->DoTimer(nullptr);
+      if (!HostAlive) return TKxNCPressResult::HostGone;
+    }
+  }
   for (TKxSkinNCCtrlBase* c : snapshot) {
     if (Rules.PumpMessages && Application) Application->ProcessMessages();
     if (!HostAlive) return TKxNCPressResult::HostGone;
