@@ -156,7 +156,7 @@ class TKxSkinCustomButton : public TKxSkinCustomControl {
   bool FStopDraw = false;
 
  private:
-  friend struct KxTestProbe;
+  friend struct TKxSkinCustomButtonTestProbe;
   unsigned FClickSerial = 0;  // counts clicks, so one key press never clicks twice
   bool FCaptionVisible = false;
   TFont* FHotFont;

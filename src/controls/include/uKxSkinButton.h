@@ -95,7 +95,7 @@ class TKxSkinAnimateButton : public TKxSkinCustomButton {
 
   // The frame shown now (-1 for none).
   int CurrentFrame() const;
-  friend struct KxTestProbe;
+  friend struct TKxSkinAnimateButtonTestProbe;
 };
 
 // A label that reacts to the mouse: FontHot while the mouse is over it.
@@ -119,5 +119,5 @@ class TKxURLButton : public TKxSkinLabel {
  private:
   std::unique_ptr<TFont> FFontHot;
 
-  friend struct KxTestProbe;
+  friend struct TKxURLButtonTestProbe;
 };

@@ -128,7 +128,7 @@ class TKxSkinCustomControl : public TCustomPaintBox32 {
   int FDrawBodyCount = 0;  // bodies drawn
 
   // Tests read the inner state through it (defined by the tests).
-  friend struct KxTestProbe;
+  friend struct TKxSkinCustomControlTestProbe;
 };
 
 class TKxSkinCustomLayerControl : public TCustomImage32 {
@@ -156,7 +156,7 @@ class TKxSkinCustomLayerControl : public TCustomImage32 {
   bool FRedrawBackground = true;  // the background bitmap must be rebuilt at the next paint
 
  private:
-  friend struct KxTestProbe;
+  friend struct TKxSkinCustomLayerControlTestProbe;
   void RebuildBackground();
   TKxAboutInfo FAboutInfo = aiKxSkinComponent;
   bool FTransparent = false;

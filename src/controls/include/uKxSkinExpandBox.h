@@ -58,5 +58,5 @@ class TKxSkinExpandBox : public TKxSkinCustomControl {
   bool FAllowCollapse = true;
   TColor FTitleColor = 11194200;
 
-  friend struct KxTestProbe;
+  friend struct TKxSkinExpandBoxTestProbe;
 };

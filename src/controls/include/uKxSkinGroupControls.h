@@ -84,7 +84,7 @@ class TKxSkinCustomGroupControls : public TKxSkinCustomPanel {
   std::vector<bool> FChecks;
   bool FPressed = false;
 
-  friend struct KxTestProbe;
+  friend struct TKxSkinCustomGroupControlsTestProbe;
 };
 
 class TKxSkinGroupControls : public TKxSkinCustomGroupControls {

@@ -58,5 +58,5 @@ class TKxSkinSwitchButton : public TKxSkinCustomControl {
   std::string FCaptionON = "开启";
   TKxSwitchButtonCaptionAlign FCaptionAlign = sbcaLeft;
 
-  friend struct KxTestProbe;
+  friend struct TKxSkinSwitchButtonTestProbe;
 };

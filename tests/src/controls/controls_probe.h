@@ -1,5 +1,5 @@
-// The test probe of the controls: reads inner state that the controls keep to themselves. Each
-// control class names KxTestProbe its friend; only tests define it.
+// The test probes of the controls: read inner state that the controls keep to themselves. A class
+// names its probe (<Class>TestProbe) its friend; only tests define the probes.
 #pragma once
 
 #include <vector>
@@ -11,31 +11,43 @@
 #include "uKxSkinGroupControls.h"
 #include "uKxSkinSwitchButton.h"
 
-struct KxTestProbe {
-  // Skinned control base.
+struct TKxSkinCustomControlTestProbe {
   static bool StopDrawBody(const TKxSkinCustomControl& C) { return C.FStopDrawBody; }
   static int BodiesDrawn(const TKxSkinCustomControl& C) { return C.FDrawBodyCount; }
-  static bool RedrawBackground(const TKxSkinCustomLayerControl& C) { return C.FRedrawBackground; }
+};
 
-  // Button engine.
+struct TKxSkinCustomLayerControlTestProbe {
+  static bool RedrawBackground(const TKxSkinCustomLayerControl& C) { return C.FRedrawBackground; }
+};
+
+struct TKxSkinCustomButtonTestProbe {
   static bool MouseIn(const TKxSkinCustomButton& B) { return B.FMouseIn; }
   static bool MouseDown(const TKxSkinCustomButton& B) { return B.FMouseDown; }
   static bool Active(const TKxSkinCustomButton& B) { return B.FActive; }
   static TKxButtonFace CurrentFace(const TKxSkinCustomButton& B) { return B.CurrentFace(); }
   static bool MouseInDropdownMenuRect(const TKxSkinCustomButton& B) { return B.FMouseInDropdownMenuRect; }
   static bool PressedInDropdownMenuRect(const TKxSkinCustomButton& B) { return B.FPressedInDropdownMenuRect; }
+};
 
-  // Button family.
+struct TKxSkinAnimateButtonTestProbe {
   static int FrameCount(const TKxSkinAnimateButton& B) { return int(B.FDynImg.size()); }
   static int CurrentFrame(const TKxSkinAnimateButton& B) { return B.CurrentFrame(); }
   static TTimer* Timer(const TKxSkinAnimateButton& B) { return B.FTimer; }
+};
+
+struct TKxURLButtonTestProbe {
   static bool MouseIn(const TKxURLButton& B) { return B.FMouseIn; }
+};
+
+struct TKxSkinSwitchButtonTestProbe {
   static bool MouseDown(const TKxSkinSwitchButton& B) { return B.FMouseDown; }
+};
 
-  // Panels.
+struct TKxSkinExpandBoxTestProbe {
   static int ExpandedHeight(const TKxSkinExpandBox& B) { return B.FExpandedHeight; }
+};
 
-  // Group controls.
+struct TKxSkinCustomGroupControlsTestProbe {
   static int HotItemIndex(const TKxSkinCustomGroupControls& G) { return G.FHotItemIndex; }
   static const std::vector<TRect>& ItemsRect(const TKxSkinCustomGroupControls& G) { return G.FItemsRect; }
 };

@@ -138,9 +138,9 @@ TEST_F(ColorButtonTest, SwitchFlipsOnPressNotOnTheDoubleClick) {
   s->OnChanged = [&](TObject*) { ++changes; };
   Press(s, 10, 9, true);
   EXPECT_TRUE(s->Checked());  // on the press already
-  EXPECT_TRUE(KxTestProbe::MouseDown(*s));
+  EXPECT_TRUE(TKxSkinSwitchButtonTestProbe::MouseDown(*s));
   Press(s, 10, 9, false);
-  EXPECT_FALSE(KxTestProbe::MouseDown(*s));
+  EXPECT_FALSE(TKxSkinSwitchButtonTestProbe::MouseDown(*s));
   Press(s, 10, 9, true);  // within the double-click time: a double click
   Press(s, 10, 9, false);
   EXPECT_TRUE(s->Checked());

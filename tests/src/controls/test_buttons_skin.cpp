@@ -107,38 +107,38 @@ TEST_F(SkinButtonTest, AnimateButtonTimerInterval) {
   auto* b = Make<TKxSkinAnimateButton>(10, 10, 48, 48);
   b->Animate()->SetPicture("KxSkinButton");
   b->Animate()->SetCount(8);
-  EXPECT_EQ(KxTestProbe::FrameCount(*b), 8);
-  EXPECT_EQ(KxTestProbe::Timer(*b)->Interval(), 10u);  // 80 div 8
+  EXPECT_EQ(TKxSkinAnimateButtonTestProbe::FrameCount(*b), 8);
+  EXPECT_EQ(TKxSkinAnimateButtonTestProbe::Timer(*b)->Interval(), 10u);  // 80 div 8
   b->Animate()->SetCount(20);
-  EXPECT_EQ(KxTestProbe::Timer(*b)->Interval(), 5u);  // 80 div 20 = 4, raised to 5
+  EXPECT_EQ(TKxSkinAnimateButtonTestProbe::Timer(*b)->Interval(), 5u);  // 80 div 20 = 4, raised to 5
   b->SetAnimateSpeed(300);
-  EXPECT_EQ(KxTestProbe::Timer(*b)->Interval(), 15u);
+  EXPECT_EQ(TKxSkinAnimateButtonTestProbe::Timer(*b)->Interval(), 15u);
   // A name that does not resolve keeps the frames.
   b->Animate()->SetPicture("NoSuchStrip");
-  EXPECT_EQ(KxTestProbe::FrameCount(*b), 20);
+  EXPECT_EQ(TKxSkinAnimateButtonTestProbe::FrameCount(*b), 20);
   b->Animate()->SetCount(0);
-  EXPECT_EQ(KxTestProbe::FrameCount(*b), 0);
+  EXPECT_EQ(TKxSkinAnimateButtonTestProbe::FrameCount(*b), 0);
 }
 
 TEST_F(SkinButtonTest, AnimateButtonPlaysOnHoverAndBackOnLeave) {
   auto* b = Make<TKxSkinAnimateButton>(10, 10, 48, 48);
   b->Animate()->SetPicture("KxSkinButton");
   b->Animate()->SetCount(5);  // interval 16 ms
-  const std::uint64_t step = KxTestProbe::Timer(*b)->Interval();
+  const std::uint64_t step = TKxSkinAnimateButtonTestProbe::Timer(*b)->Interval();
   std::vector<int> seen;
   auto tick = [&] {
     kxwin::RunFor(step);
-    seen.push_back(KxTestProbe::CurrentFrame(*b));
+    seen.push_back(TKxSkinAnimateButtonTestProbe::CurrentFrame(*b));
   };
   MoveOver(b, 20, 20);
   for (int i = 0; i < 6; ++i) tick();
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 4}));
-  EXPECT_FALSE(KxTestProbe::Timer(*b)->Enabled());  // stopped on the last frame
+  EXPECT_FALSE(TKxSkinAnimateButtonTestProbe::Timer(*b)->Enabled());  // stopped on the last frame
   seen.clear();
   MoveAway();
   for (int i = 0; i < 6; ++i) tick();
   EXPECT_EQ(seen, (std::vector<int>{4, 3, 2, 1, 0, 0}));
-  EXPECT_FALSE(KxTestProbe::Timer(*b)->Enabled());
+  EXPECT_FALSE(TKxSkinAnimateButtonTestProbe::Timer(*b)->Enabled());
   // Leaving half-way and coming back restarts at frame 0.
   seen.clear();
   MoveOver(b, 20, 20);
@@ -172,7 +172,7 @@ TEST_F(SkinButtonTest, LinkButtonUsesTheHotFontUnderTheMouse) {
   int enter = 0;
   l->OnMouseEnter = [&](TObject*) { ++enter; };
   MoveOver(l, 5, 5);
-  EXPECT_TRUE(KxTestProbe::MouseIn(*l));
+  EXPECT_TRUE(TKxURLButtonTestProbe::MouseIn(*l));
   EXPECT_GT(bluish(Painted(l)), 10);
   EXPECT_EQ(enter, 0);  // the platform's enter event is not raised
 }

@@ -292,11 +292,11 @@ TEST_F(SelectTest, GroupDrivenByTheMouse) {
   int changes = 0;
   g->OnChanged = [&](TObject*) { ++changes; };
   Painted(g);
-  ASSERT_EQ(KxTestProbe::ItemsRect(*g).size(), 5u);
-  const TRect r3 = KxTestProbe::ItemsRect(*g)[3];
+  ASSERT_EQ(TKxSkinCustomGroupControlsTestProbe::ItemsRect(*g).size(), 5u);
+  const TRect r3 = TKxSkinCustomGroupControlsTestProbe::ItemsRect(*g)[3];
   EXPECT_EQ(r3, Rect(100, 23, 197, 40));  // column width (200 - 2 * 3) div 2
   MoveOver(g, r3.Left + 5, r3.Top + 5);
-  EXPECT_EQ(KxTestProbe::HotItemIndex(*g), 3);
+  EXPECT_EQ(TKxSkinCustomGroupControlsTestProbe::HotItemIndex(*g), 3);
   Click(g, r3.Left + 5, r3.Top + 5);
   EXPECT_EQ(g->ItemIndex(), 3);
   EXPECT_EQ(changes, 1);
@@ -312,7 +312,7 @@ TEST_F(SelectTest, GroupDrivenByTheMouse) {
   EXPECT_FALSE(g->ItemChecked(3));
   // Between the items nothing is hot and a press changes nothing.
   MoveOver(g, 150, 95);
-  EXPECT_EQ(KxTestProbe::HotItemIndex(*g), -1);
+  EXPECT_EQ(TKxSkinCustomGroupControlsTestProbe::HotItemIndex(*g), -1);
   Click(g, 150, 95);
   EXPECT_EQ(changes, 4);
 }
@@ -340,15 +340,15 @@ TEST_F(SelectTest, GroupPressAfterTheListShrankBeforeTheNextPaint) {
   g->SetKind(gckCheckBox);
   g->Items()->SetCommaText("a,b,c,d,e,f");
   Painted(g);
-  const TRect last = KxTestProbe::ItemsRect(*g)[5];
+  const TRect last = TKxSkinCustomGroupControlsTestProbe::ItemsRect(*g)[5];
   MoveOver(g, last.Left + 5, last.Top + 5);
-  ASSERT_EQ(KxTestProbe::HotItemIndex(*g), 5);
+  ASSERT_EQ(TKxSkinCustomGroupControlsTestProbe::HotItemIndex(*g), 5);
   int changes = 0;
   g->OnChanged = [&](TObject*) { ++changes; };
   // The list shrinks; no paint happens before the press.
   g->Items()->SetCommaText("a,b");
-  EXPECT_EQ(KxTestProbe::HotItemIndex(*g), -1);
-  EXPECT_TRUE(KxTestProbe::ItemsRect(*g).empty());
+  EXPECT_EQ(TKxSkinCustomGroupControlsTestProbe::HotItemIndex(*g), -1);
+  EXPECT_TRUE(TKxSkinCustomGroupControlsTestProbe::ItemsRect(*g).empty());
   Press(g, last.Left + 5, last.Top + 5, true);
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(g->ItemIndex(), -1);
@@ -357,7 +357,7 @@ TEST_F(SelectTest, GroupPressAfterTheListShrankBeforeTheNextPaint) {
   Press(g, last.Left + 5, last.Top + 5, false);
   // After the next paint only the two remaining items can be hit.
   Painted(g);
-  EXPECT_EQ(KxTestProbe::ItemsRect(*g).size(), 2u);
+  EXPECT_EQ(TKxSkinCustomGroupControlsTestProbe::ItemsRect(*g).size(), 2u);
   EXPECT_EQ(g->PtInItem(Point(last.Left + 5, last.Top + 5)), -1);
 }
 
@@ -383,16 +383,16 @@ TEST_F(SelectTest, GroupHonoursRightToLeft) {
     const TKxSkinImage* strip = KxLookupImage(kind == gckRadio ? "KxSkinRadiobtn" : "KxSkinCheckBox", true);
     ASSERT_NE(strip, nullptr);
     const int fw = strip->Width() / 4;
-    ASSERT_EQ(KxTestProbe::ItemsRect(*rtl), KxTestProbe::ItemsRect(*ltr));
-    ASSERT_EQ(KxTestProbe::ItemsRect(*rtl).size(), 2u);
-    for (const TRect& r : KxTestProbe::ItemsRect(*rtl))
+    ASSERT_EQ(TKxSkinCustomGroupControlsTestProbe::ItemsRect(*rtl), TKxSkinCustomGroupControlsTestProbe::ItemsRect(*ltr));
+    ASSERT_EQ(TKxSkinCustomGroupControlsTestProbe::ItemsRect(*rtl).size(), 2u);
+    for (const TRect& r : TKxSkinCustomGroupControlsTestProbe::ItemsRect(*rtl))
       for (int y = r.Top; y < r.Bottom; ++y)
         for (int x = 0; x < fw; ++x) {
           ASSERT_EQ(b.Pixel(r.Right - fw + x, y), a.Pixel(r.Left + x, y)) << x << "," << y;  // the glyph moved
           ASSERT_EQ(b.Pixel(r.Left + x, y), a.Pixel(r.Right - 1, y)) << x << "," << y;       // background left
         }
     bool glyphSeen = false;  // the comparison above is not of two empty pictures
-    const TRect r0 = KxTestProbe::ItemsRect(*ltr)[0];
+    const TRect r0 = TKxSkinCustomGroupControlsTestProbe::ItemsRect(*ltr)[0];
     const int mid = r0.Top + r0.Height() / 2;
     for (int x = 0; x < fw; ++x) glyphSeen |= a.Pixel(r0.Left + x, mid) != a.Pixel(r0.Right - 1, mid);
     EXPECT_TRUE(glyphSeen);

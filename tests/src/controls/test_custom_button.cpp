@@ -117,7 +117,7 @@ TEST_F(ButtonTest, StateFrameChoiceForEveryState) {
     b->SetEnabled(c.Enabled);
     b->SetState(c.MouseIn, c.MouseDown, c.Down);
     Paint();
-    EXPECT_EQ(KxTestProbe::CurrentFace(*b), c.Face);
+    EXPECT_EQ(TKxSkinCustomButtonTestProbe::CurrentFace(*b), c.Face);
     EXPECT_EQ(b->BackgroundPicture()->Pixel(5, 5), c.Pixel);
   }
   b->Pictures()->SetActive(false);
@@ -292,25 +292,25 @@ TEST_F(ButtonTest, PlainButtonPressesAsScripts) {
   TPoint c = Centre(b);
 
   MoveTo(c.X, c.Y);
-  EXPECT_TRUE(KxTestProbe::MouseIn(*b));
+  EXPECT_TRUE(TKxSkinCustomButtonTestProbe::MouseIn(*b));
   Down(c.X, c.Y);
   EXPECT_TRUE(b->Down());
-  EXPECT_TRUE(KxTestProbe::MouseDown(*b));
+  EXPECT_TRUE(TKxSkinCustomButtonTestProbe::MouseDown(*b));
   Up(c.X, c.Y);
   EXPECT_EQ(Log, (std::vector<std::string>{"A:click"}));
   EXPECT_FALSE(b->Down());
-  EXPECT_TRUE(KxTestProbe::MouseIn(*b));
+  EXPECT_TRUE(TKxSkinCustomButtonTestProbe::MouseIn(*b));
 
   Log.clear();
   Down(c.X, c.Y);
   MoveTo(300, 200);
-  EXPECT_FALSE(KxTestProbe::MouseIn(*b));
-  EXPECT_FALSE(KxTestProbe::MouseDown(*b));
-  EXPECT_EQ(KxTestProbe::CurrentFace(*b), bfPressed);  // still down until released
+  EXPECT_FALSE(TKxSkinCustomButtonTestProbe::MouseIn(*b));
+  EXPECT_FALSE(TKxSkinCustomButtonTestProbe::MouseDown(*b));
+  EXPECT_EQ(TKxSkinCustomButtonTestProbe::CurrentFace(*b), bfPressed);  // still down until released
   Up(300, 200);
   EXPECT_TRUE(Log.empty());
   EXPECT_FALSE(b->Down());
-  EXPECT_FALSE(KxTestProbe::MouseIn(*b));
+  EXPECT_FALSE(TKxSkinCustomButtonTestProbe::MouseIn(*b));
 
   b->SetAllowAllUp(true);
   MoveTo(c.X, c.Y);
@@ -406,7 +406,7 @@ TEST_F(ButtonTest, DropDownPart) {
   b->OnClick = [&](TObject*) { ++clicks; };
   TPoint arrow = b->ClientToScreen(TPoint{95, 15});
   MoveTo(arrow.X, arrow.Y);
-  EXPECT_TRUE(KxTestProbe::MouseInDropdownMenuRect(*b));
+  EXPECT_TRUE(TKxSkinCustomButtonTestProbe::MouseInDropdownMenuRect(*b));
   Paint();
   EXPECT_EQ(b->BackgroundPicture()->Pixel(90, 15), kArrowH);
   Down(arrow.X, arrow.Y);
@@ -414,7 +414,7 @@ TEST_F(ButtonTest, DropDownPart) {
   Up(arrow.X, arrow.Y);
   EXPECT_EQ(clicks, 0);
   MoveTo(mid.X, mid.Y);
-  EXPECT_FALSE(KxTestProbe::MouseInDropdownMenuRect(*b));
+  EXPECT_FALSE(TKxSkinCustomButtonTestProbe::MouseInDropdownMenuRect(*b));
   Paint();
   EXPECT_EQ(b->BackgroundPicture()->Pixel(90, 15), kArrowN);
   Down(mid.X, mid.Y);
@@ -462,8 +462,8 @@ TEST_F(ButtonTest, FastSecondPressDoesNotReopenTheDropDownMenu) {
     EXPECT_EQ(menu->Points.size(), c.Opened);
     EXPECT_FALSE(b->Down());
     Up(p.X, p.Y);
-    EXPECT_FALSE(KxTestProbe::MouseDown(*b));
-    EXPECT_FALSE(KxTestProbe::PressedInDropdownMenuRect(*b));
+    EXPECT_FALSE(TKxSkinCustomButtonTestProbe::MouseDown(*b));
+    EXPECT_FALSE(TKxSkinCustomButtonTestProbe::PressedInDropdownMenuRect(*b));
     EXPECT_TRUE(Log.empty());  // a menu button without a click handler never clicks
     kxwin::RunFor(dbl + 1);    // the next case starts with a single press
   }
@@ -556,17 +556,17 @@ TEST_F(ButtonTest, DefaultButtonAnswersEnter) {
   Pump();
   field->SetFocus();
   Pump();
-  EXPECT_FALSE(KxTestProbe::Active(*def));
+  EXPECT_FALSE(TKxSkinCustomButtonTestProbe::Active(*def));
   def->SetDefault(true);  // the form's buttons recompute who answers Enter at once
-  EXPECT_TRUE(KxTestProbe::Active(*def));
+  EXPECT_TRUE(TKxSkinCustomButtonTestProbe::Active(*def));
   Key(VK_RETURN);
   EXPECT_EQ(Log, (std::vector<std::string>{"Def:click"}));
 
   Log.clear();
   other->SetFocus();
   Pump();
-  EXPECT_FALSE(KxTestProbe::Active(*def));
-  EXPECT_TRUE(KxTestProbe::Active(*other));
+  EXPECT_FALSE(TKxSkinCustomButtonTestProbe::Active(*def));
+  EXPECT_TRUE(TKxSkinCustomButtonTestProbe::Active(*other));
   Key(VK_RETURN);
   EXPECT_EQ(Log, (std::vector<std::string>{"Other:click"}));
 }
@@ -604,10 +604,10 @@ TEST_F(ButtonTest, IgnoreMouse) {
   b->SetIgnoreMouse(true);
   TPoint c = Centre(b);
   MoveTo(c.X, c.Y);
-  EXPECT_FALSE(KxTestProbe::MouseIn(*b));
+  EXPECT_FALSE(TKxSkinCustomButtonTestProbe::MouseIn(*b));
   Down(c.X, c.Y);
   EXPECT_FALSE(b->Down());
-  EXPECT_FALSE(KxTestProbe::MouseDown(*b));
+  EXPECT_FALSE(TKxSkinCustomButtonTestProbe::MouseDown(*b));
   Up(c.X, c.Y);
   EXPECT_TRUE(Log.empty());
 }

@@ -72,17 +72,17 @@ TEST_F(DelayedRefreshTest, EveryControlDrawsOnlyItsBackgroundWhileBeingResized) 
     c->SetBounds(10, 10, 120, 40);
     kxwin::PumpMessages();
     ASSERT_GT(Drawn(Painted(c)), 0);  // the control has a look of its own
-    const int bodies = KxTestProbe::BodiesDrawn(*c);
+    const int bodies = TKxSkinCustomControlTestProbe::BodiesDrawn(*c);
 
     c->SetDelayRefresh(true);
     c->SetBounds(10, 10, 130, 44);  // one step of a live resize
     EXPECT_EQ(Drawn(Painted(c)), 0);
     kxwin::RunFor(9);  // the last moment of the delay
     EXPECT_EQ(Drawn(Painted(c)), 0);
-    EXPECT_EQ(KxTestProbe::BodiesDrawn(*c), bodies);
+    EXPECT_EQ(TKxSkinCustomControlTestProbe::BodiesDrawn(*c), bodies);
     kxwin::RunFor(2);  // past it
     EXPECT_GT(Drawn(Painted(c)), 0);
-    EXPECT_GT(KxTestProbe::BodiesDrawn(*c), bodies);
+    EXPECT_GT(TKxSkinCustomControlTestProbe::BodiesDrawn(*c), bodies);
     delete c;
     kxwin::PumpMessages();
   }

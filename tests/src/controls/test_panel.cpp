@@ -214,7 +214,7 @@ TEST_F(PanelTest, ExpandBoxKeepsItsTitleHeightInRange) {
   EXPECT_EQ(box->Height(), 25);
   box->SetAllowCollapse(false);
   box->SetHeight(90);
-  EXPECT_EQ(KxTestProbe::ExpandedHeight(*box), 90);
+  EXPECT_EQ(TKxSkinExpandBoxTestProbe::ExpandedHeight(*box), 90);
   // The client area lies below the title, inside the frame lines.
   auto* child = new TPanel(Form);
   child->SetParent(box);

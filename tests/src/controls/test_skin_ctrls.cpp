@@ -229,7 +229,7 @@ TEST_F(SkinCtrlTest, DelayedRefreshDrawsTheBodyOnceAfterTheLastSize) {
   for (int i = 1; i <= 20; ++i) {
     ctl->SetBounds(10, 10, 100 + i, 50 + i);
     Paint();
-    EXPECT_TRUE(KxTestProbe::StopDrawBody(*ctl));
+    EXPECT_TRUE(TKxSkinCustomControlTestProbe::StopDrawBody(*ctl));
     kxwin::RunFor(5);
   }
   EXPECT_EQ(ctl->Bodies, bodies);
@@ -240,7 +240,7 @@ TEST_F(SkinCtrlTest, DelayedRefreshDrawsTheBodyOnceAfterTheLastSize) {
   kxwin::RunFor(4);  // 12 ms
   Paint();
   EXPECT_EQ(ctl->Bodies, bodies + 1);
-  EXPECT_FALSE(KxTestProbe::StopDrawBody(*ctl));
+  EXPECT_FALSE(TKxSkinCustomControlTestProbe::StopDrawBody(*ctl));
   kxwin::RunFor(100);
   Paint();
   EXPECT_EQ(ctl->Bodies, bodies + 1);
@@ -415,7 +415,7 @@ TEST_F(SkinCtrlTest, LayerControlRebuildsItsBackgroundBitmap) {
   host->Invalidate();
   Paint();
   bar->SetBounds(100, 20, 100, 40);
-  EXPECT_TRUE(KxTestProbe::RedrawBackground(*bar));
+  EXPECT_TRUE(TKxSkinCustomLayerControlTestProbe::RedrawBackground(*bar));
   bar->Invalidate();
   Paint();
   Paint();
@@ -429,6 +429,6 @@ TEST_F(SkinCtrlTest, LayerControlRebuildsItsBackgroundBitmap) {
   host->RefreshSubControl(false);
   Paint();
   Paint();
-  EXPECT_TRUE(KxTestProbe::RedrawBackground(*bar));
+  EXPECT_TRUE(TKxSkinCustomLayerControlTestProbe::RedrawBackground(*bar));
   EXPECT_EQ(WindowPixel(bar, 10, 30), kGreen);
 }
