@@ -150,6 +150,15 @@ void SetupDesktop(const TDesktopOptions& o) {
   if (o.Taskbar) kxwin::CreateTaskbar(o.TaskbarHeight);
 }
 
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return int(msg.wParam);
+}
+
 void TeardownDesktop() {
   kxwin::DestroyTaskbar();
   kxwin::SetScreenComposer(nullptr);

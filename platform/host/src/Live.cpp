@@ -286,13 +286,7 @@ bool TLiveHost::Idle() {
 }
 
 int TLiveHost::Run() {
-  if (!FOk) return 1;
-  MSG msg;
-  while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return int(msg.wParam);
+  return FOk ? RunMessageLoop() : 1;
 }
 
 bool TLiveHost::RunFor(std::uint64_t ms) {

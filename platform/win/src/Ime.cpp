@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "WinCore.h"
+#include "gfx/Text.h"
 
 using namespace kxwin::detail;
 
@@ -15,31 +16,8 @@ void Queue(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (h && Win(h)) s.ConvertedInput.push_back(MSG{h, msg, w, l, Tick(), s.CursorPos});
 }
 
-// The code points of a UTF-8 string (broken sequences are skipped).
-std::vector<std::uint32_t> CodePoints(const std::string& s) {
-  std::vector<std::uint32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::uint32_t cp;
-    int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else { ++i; continue; }
-    ++i;
-    bool ok = true;
-    for (int k = 0; k < extra; ++k, ++i) {
-      if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) { ok = false; break; }
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-    }
-    if (ok && cp <= 0x10FFFF) out.push_back(cp);
-  }
-  return out;
-}
-
 WPARAM LastChar(const std::string& s) {
-  auto cps = CodePoints(s);
+  const std::u32string cps = Utf8ToU32(s);
   return cps.empty() ? 0 : WPARAM(cps.back());
 }
 
@@ -83,7 +61,7 @@ void ProcessImeInput(const RawInput& in) {
   }
   m.Composition = in.Text;
   m.Result.clear();
-  m.Caret = std::clamp(in.Char > 0x7FFFFFFF ? 0 : int(in.Char), 0, int(CodePoints(in.Text).size()));
+  m.Caret = std::clamp(in.Char > 0x7FFFFFFF ? 0 : int(in.Char), 0, int(Utf8Length(in.Text)));
   Queue(target, WM_IME_COMPOSITION, LastChar(in.Text), GCS_COMPSTR | GCS_CURSORPOS);
 }
 
@@ -93,7 +71,7 @@ LRESULT DefImeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     // A window that does not read the result gets it as characters.
     if ((lParam & GCS_RESULTSTR) && s.Ime.Owner == hwnd) {
       std::string text = s.Ime.Result;
-      for (std::uint32_t cp : CodePoints(text)) {
+      for (char32_t cp : Utf8ToU32(text)) {
         if (!Win(hwnd)) break;
         SendMessage(hwnd, WM_IME_CHAR, WPARAM(cp), 1);
       }

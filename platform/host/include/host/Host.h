@@ -136,5 +136,8 @@ class TLiveHost {
 void SetupDesktop(const TDesktopOptions& options);
 // Undoes SetupDesktop's task bar and screen composer.
 void TeardownDesktop();
+// The application's message loop of the live hosts: translates and dispatches until WM_QUIT and
+// returns its exit code.
+int RunMessageLoop();
 
 }  // namespace kxhost

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/Text.h"
+
 namespace kxhost {
 namespace {
 
@@ -11,37 +13,14 @@ constexpr std::size_t kMaxTransfers = 16;
 
 std::string Latin1FromUtf8(const std::string& s) {
   std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::uint32_t cp;
-    int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else { ++i; out += '?'; continue; }
-    ++i;
-    for (int k = 0; k < extra && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; ++k, ++i)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-    out += cp <= 0xFF ? char(cp) : '?';
-  }
+  for (char32_t cp : Utf8ToU32(s)) out += cp <= 0xFF ? char(cp) : '?';
   return out;
 }
 
 std::string Utf8FromLatin1(const char* p, std::size_t n) {
-  std::string out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (c < 0x80) {
-      out += char(c);
-    } else {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  std::u32string cps(n, U'\0');
+  for (std::size_t i = 0; i < n; ++i) cps[i] = static_cast<unsigned char>(p[i]);
+  return U32ToUtf8(cps);
 }
 
 }  // namespace

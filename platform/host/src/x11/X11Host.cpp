@@ -1,5 +1,6 @@
 // The native host on X11 (see host/X11Host.h).
 #include "host/X11Host.h"
+#include "host/Host.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -1643,13 +1644,7 @@ TX11Host::~TX11Host() {
 }
 
 int TX11Host::Run() {
-  if (!FOk) return 1;
-  MSG msg;
-  while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return int(msg.wParam);
+  return FOk ? RunMessageLoop() : 1;
 }
 
 bool TX11Host::RunFor(std::uint64_t ms) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "X11Common.h"
+#include "gfx/Text.h"
 
 namespace kxhost {
 namespace {
@@ -20,46 +21,6 @@ constexpr std::uint32_t kStyles[] = {
     XCB_IM_PreeditNothing | XCB_IM_StatusNothing,
 };
 constexpr int kStyleCount = int(std::size(kStyles));
-
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else { ++i; continue; }
-    ++i;
-    for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-    out += cp;
-  }
-  return out;
-}
-
-std::string Encode(const std::u32string& s) {
-  std::string out;
-  for (char32_t cp : s) {
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (cp < 0x800) {
-      out += char(0xC0 | (cp >> 6));
-      out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += char(0xE0 | (cp >> 12));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    } else {
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -441,12 +402,12 @@ void X11Ime::Commit(const char* text, std::size_t length) {
 }
 
 void X11Ime::ReportPreedit(const Context& c) {
-  if (OnPreedit) OnPreedit(Encode(c.Preedit), c.PreeditCaret);
+  if (OnPreedit) OnPreedit(U32ToUtf8(c.Preedit), c.PreeditCaret);
 }
 
 void X11Ime::PreeditDraw(Context& c, std::uint32_t caret, std::uint32_t first, std::uint32_t length,
                          const char* text, std::size_t bytes, bool noString) {
-  std::u32string add = noString ? std::u32string() : Decode(ToUtf8(text, bytes));
+  std::u32string add = noString ? std::u32string() : Utf8ToU32(ToUtf8(text, bytes));
   std::size_t at = std::min<std::size_t>(first, c.Preedit.size());
   std::size_t n = std::min<std::size_t>(length, c.Preedit.size() - at);
   c.Preedit.replace(at, n, add);
