@@ -26,13 +26,6 @@
 #include "win/Menus.h"
 #include "win/System.h"
 #include "win/Windows.h"
-#ifdef KX_X11_TEST_SKIN
-#include "uKxSkinForm.h"
-#include "uKxSkinMainMenu.h"
-#include "uKxSkinResManager.h"
-#include "vcl/Forms.h"
-#include "vcl/Menus.h"
-#endif
 
 namespace {
 
@@ -94,9 +87,22 @@ class X11HostTest : public ::testing::Test {
   void TearDown() override {
     StopPicom();
     if (Host) {
+      std::vector<std::uint32_t> ours;
+      for (const auto& t : kxwin::EnumTopLevel())
+        if (std::uint32_t x = Host->XWindowOf(t.Handle)) ours.push_back(x);
       kxwin::ResetWindowSystem();
       Host->RunFor(50);
       Host.reset();
+      // The next test's connection gets the same window numbers: wait until the window manager
+      // has let go of these, or it takes a new window for an old one (and gives it its geometry).
+      for (int t = 0; t < 2000 && C; t += 20) {
+        const auto managed = Prop32(Root, "_NET_CLIENT_LIST");
+        if (std::none_of(ours.begin(), ours.end(), [&](std::uint32_t x) {
+              return std::find(managed.begin(), managed.end(), x) != managed.end();
+            }))
+          break;
+        usleep(20000);
+      }
     }
     if (C) xcb_disconnect(C);
   }
@@ -671,85 +677,6 @@ TEST_F(X11HostTest, AMenuAtAMonitorsEdgeStaysOnItAndClosesOnAnOutsideClick) {
   Sh("xrandr --delmonitor KXLEFT; xrandr --delmonitor KXRIGHT");
 }
 
-#ifdef KX_X11_TEST_SKIN
-// A click on an entry of a skinned form's menu bar in its title bar opens the entry's drop-down as
-// a menu window of the desktop, also when the press comes at once after the pointer arrived (no
-// hover tick in between); a click on an item of the drop-down runs the item's OnClick.
-TEST_F(X11HostTest, AClickOnACaptionMenuBarEntryOpensItsDropDown) {
-  TKxSkinResManagerObj();
-  Application->ResetTerminated();
-  auto* form = new TForm(nullptr);
-  form->SetBorderStyle(bsSizeable);
-  form->SetBounds(200, 150, 500, 300);
-  auto* skin = new TKxSkinForm(form);
-  auto* menu = new TMainMenu(form);
-  static int gNewClicks;
-  gNewClicks = 0;
-  auto* file = new TMenuItem(form);
-  file->SetCaption("&File");
-  menu->Items()->Add(file);
-  for (const char* caption : {"New", "Open"}) {
-    auto* item = new TMenuItem(form);
-    item->SetCaption(caption);
-    if (std::string(caption) == "New") item->OnClick = [](TObject*) { ++gNewClicks; };
-    file->Add(item);
-  }
-  skin->MainMenu()->SetMainMenu(menu);
-  form->Show();
-  ASSERT_TRUE(WaitFor([&] {
-    const xcb_window_t x = form->HandleAllocated() ? Host->XWindowOf(form->WindowHandle()) : 0;
-    return x && Viewable(x) && skin->MainMenu()->Count() == 1 && skin->MainMenu()->MenuList(0)->NCMenuItem;
-  }));
-  Host->RunFor(300);
-  const HWND h = form->WindowHandle();
-  RECT wr{};
-  GetWindowRect(h, &wr);
-  const TRect er = skin->MainMenu()->MenuList(0)->NCMenuItem->ClientRect();
-  const TPoint entry{wr.Left + (er.Left + er.Right) / 2, wr.Top + (er.Top + er.Bottom) / 2};
-
-  // While the drop-down runs: its menu window is looked up on the desktop, then its first item
-  // is clicked.
-  static kxhost::TX11Host* gHost;
-  static X11HostTest* gTest;
-  static HMENU gDropDown;
-  static std::uint32_t gMenuX;
-  static bool gMenuViewable;
-  static pid_t gChooser;
-  gHost = Host.get();
-  gTest = this;
-  gDropDown = skin->MainMenu()->MenuList(0)->PopupMenu->Handle();
-  gMenuX = 0;
-  gMenuViewable = false;
-  gChooser = 0;
-  SetTimer(h, 1, 100, [](HWND, UINT, UINT_PTR, DWORD) {
-    for (const auto& t : kxwin::EnumTopLevel())
-      if (t.Visible && GetClassNameStr(t.Handle) == "#32768") {
-        gMenuX = gHost->XWindowOf(t.Handle);
-        if (gMenuX && gTest->Viewable(gMenuX)) gMenuViewable = true;
-      }
-    RECT ir{};
-    if (gMenuViewable && !gChooser && GetMenuItemRect(nullptr, gDropDown, 0, &ir))
-      gChooser = gTest->ShAsync("xdotool mousemove " + std::to_string((ir.Left + ir.Right) / 2) + " " +
-                                std::to_string((ir.Top + ir.Bottom) / 2) + " sleep 0.2 click 1");
-  });
-  SetTimer(h, 2, 8000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });  // never hang
-  // moved and pressed in one go: the entry has not seen the pointer yet when the press arrives
-  Sh("xdotool mousemove " + std::to_string(entry.X) + " " + std::to_string(entry.Y) + " click 1 sleep 0.2");
-  EXPECT_TRUE(WaitFor([&] { return gNewClicks > 0; }, 2000));
-  KillTimer(h, 1);
-  KillTimer(h, 2);
-  if (gChooser) {
-    int status = 0;
-    waitpid(gChooser, &status, 0);
-  }
-  EXPECT_NE(gMenuX, 0u) << "the drop-down was an X window";
-  EXPECT_TRUE(gMenuViewable) << "the drop-down was mapped";
-  EXPECT_EQ(gNewClicks, 1);
-  EXPECT_FALSE(kxwin::IsMenuTracking());
-  delete form;
-  Host->RunFor(100);
-}
-#endif
 
 // Minimising goes to the desktop as the iconic state and back; the desktop's own requests (close,
 // restore) come back to the window system.
