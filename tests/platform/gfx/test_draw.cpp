@@ -440,4 +440,39 @@ TEST(Draw, PlainAndVectorKernelsDrawTheSame) {
     }
 }
 
+// The linear stretch of pixels with alphas 0, 1, 254 and 255 (neighbours of every kind, channels at
+// 0 and 255 as well as random), shrunk and enlarged to odd sizes that leave vector tails: the vector
+// rows must give the plain rows' pixels.
+TEST(Draw, LinearStretchOfExtremeAlphasSameAtEveryLevel) {
+  TBitmap32 src(53, 29);
+  std::mt19937 rng(9);
+  const TColor32 alphas[] = {0, 1, 254, 255};
+  const TColor32 colours[] = {0x000000u, 0xFFFFFFu, 0x00FF00u};
+  for (int i = 0; i < 53 * 29; ++i) {
+    const TColor32 c = rng() % 4 == 0 ? colours[rng() % 3] : rng() & 0xFFFFFFu;
+    src.Bits()[i] = c | (alphas[rng() % 4] << 24);
+  }
+  src.SetResamplerClassName("TLinearResampler");
+  for (TDrawMode mode : {dmOpaque, dmBlend}) {
+    src.SetDrawMode(mode);
+    for (TRect dr : {Rect(0, 0, 35, 19), Rect(0, 0, 17, 11), Rect(0, 0, 107, 61), Rect(1, 2, 80, 40)}) {
+      auto render = [&](int level) {
+        gfxsimd::SetMaxLevel(level);
+        TBitmap32 dst(110, 64);
+        FillRandom(dst, 3);
+        dst.Draw(dr, src.BoundsRect(), src);
+        gfxsimd::SetMaxLevel(-1);
+        return dst;
+      };
+      const TBitmap32 plain = render(0);
+      for (int level : {1, 2}) {
+        const TBitmap32 vec = render(level);
+        for (int i = 0; i < 110 * 64; ++i)
+          ASSERT_EQ(plain.Bits()[i], vec.Bits()[i]) << "level " << level << " mode " << int(mode) << " pixel " << i
+                                                    << " width " << dr.Right - dr.Left;
+      }
+    }
+  }
+}
+
 }  // namespace
