@@ -128,10 +128,16 @@ void LinearRowVScalar(const HRow& h0, const HRow& h1, float wy, int n, TColor32*
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KX_STRETCH_AVX2 1
-__attribute__((target("avx2"))) inline __m256 WeightedChannel(__m256i p, __m256i q, __m256 pw, __m256 qw, int sh,
-                                                               __m256i m8) {
-  __m256 pc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(p, _mm_cvtsi32_si128(sh)), m8));
-  __m256 qc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(q, _mm_cvtsi32_si128(sh)), m8));
+// Byte c of every pixel moved to the low byte of its 32-bit lane, the rest zero.
+__attribute__((target("avx2"))) inline __m256i ChannelShuffle(int c) {
+  const int k = int(0xFFFFFF00u) | c;
+  return _mm256_setr_epi32(k, k + 4, k + 8, k + 12, k, k + 4, k + 8, k + 12);
+}
+
+__attribute__((target("avx2"))) inline __m256 WeightedChannel(__m256i p, __m256i q, __m256 pw, __m256 qw, int c) {
+  const __m256i m = ChannelShuffle(c);
+  __m256 pc = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p, m));
+  __m256 qc = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(q, m));
   return _mm256_add_ps(_mm256_mul_ps(pc, pw), _mm256_mul_ps(qc, qw));
 }
 
@@ -141,7 +147,6 @@ __attribute__((target("avx2"))) void LinearRowHAvx2(const TColor32* srow, const 
   float* G = h.c[1].data();
   float* R = h.c[2].data();
   float* A = h.c[3].data();
-  const __m256i m8 = _mm256_set1_epi32(0xFF);
   const __m256i vkey = _mm256_set1_epi32(int(key));
   const __m256 f256 = _mm256_set1_ps(256.0f), f255 = _mm256_set1_ps(255.0f);
   int i = 0;
@@ -175,9 +180,9 @@ __attribute__((target("avx2"))) void LinearRowHAvx2(const TColor32* srow, const 
     const __m256 w = _mm256_loadu_ps(wq + i);
     const __m256 pw = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(p, 24)), _mm256_sub_ps(f256, w));
     const __m256 qw = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(q, 24)), w);
-    _mm256_storeu_ps(B + i, WeightedChannel(p, q, pw, qw, 0, m8));
-    _mm256_storeu_ps(G + i, WeightedChannel(p, q, pw, qw, 8, m8));
-    _mm256_storeu_ps(R + i, WeightedChannel(p, q, pw, qw, 16, m8));
+    _mm256_storeu_ps(B + i, WeightedChannel(p, q, pw, qw, 0));
+    _mm256_storeu_ps(G + i, WeightedChannel(p, q, pw, qw, 1));
+    _mm256_storeu_ps(R + i, WeightedChannel(p, q, pw, qw, 2));
     _mm256_storeu_ps(A + i, _mm256_mul_ps(f255, _mm256_add_ps(pw, qw)));
   }
   if (i < n) {
@@ -192,22 +197,22 @@ __attribute__((target("avx2"))) void LinearRowVAvx2(const HRow& h0, const HRow& 
   const __m256 vwy = _mm256_set1_ps(wy), vwx = _mm256_set1_ps(256.0f - wy);
   const __m256 aScale = _mm256_set1_ps(1.0f / (255.0f * 65536.0f)), half = _mm256_set1_ps(0.5f);
   const __m256 f255 = _mm256_set1_ps(255.0f);
-  const __m256i i255 = _mm256_set1_epi32(255);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256 v[4];
     for (int c = 0; c < 4; ++c)
       v[c] = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(h0.c[c].data() + i), vwx),
                            _mm256_mul_ps(_mm256_loadu_ps(h1.c[c].data() + i), vwy));
-    __m256i alpha = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v[3], aScale), half));
-    alpha = _mm256_min_epi32(alpha, i255);
+    const __m256i alpha = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v[3], aScale), half));
     const __m256 inv = _mm256_div_ps(f255, v[3]);
-    __m256i px = _mm256_slli_epi32(alpha, 24);
-    for (int c = 0; c < 3; ++c) {
-      __m256i ch = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v[c], inv), half));
-      ch = _mm256_min_epi32(ch, i255);  // never negative: sums and weights are not
-      px = _mm256_or_si256(px, _mm256_slli_epi32(ch, 8 * c));
-    }
+    __m256i ch[3];
+    for (int c = 0; c < 3; ++c) ch[c] = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v[c], inv), half));
+    // Unsigned saturation clamps to 255 (the values are never negative: sums and weights are not).
+    // Per 128-bit half: words b0-3 g0-3 and r0-3 a0-3, then bytes in that order, then interleaved.
+    __m256i px = _mm256_shuffle_epi8(
+        _mm256_packus_epi16(_mm256_packus_epi32(ch[0], ch[1]), _mm256_packus_epi32(ch[2], alpha)),
+        _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3,
+                         7, 11, 15));
     // Pixels whose alpha rounds to 0 are transparent black (this also covers a zero sum).
     const __m256i zeroA = _mm256_cmpgt_epi32(_mm256_set1_epi32(1), alpha);
     px = _mm256_andnot_si256(zeroA, px);

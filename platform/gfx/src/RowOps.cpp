@@ -98,28 +98,36 @@ KX_AVX2 inline __m256i Div255x8u32(__m256i x) {  // 32-bit lanes, x <= 65535 + 2
   return _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
 }
 
-// The general straight-alpha source-over for eight pixels in single precision. Every intermediate is
-// an integer below 2^24, so it is exact, and the quotient's rounding error (at most half an ulp of
-// 255) is smaller than the distance of any inexact quotient num / sum from the next integer
+// The general straight-alpha source-over for eight pixels. Weights and numerators are formed in
+// 32-bit integers (channels picked by byte shuffles); every one is below 2^24, so converting it to
+// single precision is exact, and the quotient's rounding error (at most half an ulp of 255) is
+// smaller than the distance of any inexact quotient num / sum from the next integer
 // (1 / sum >= 1 / 65025): truncating it gives the same result as the integer formula. (Three
-// divisions measured faster here than one reciprocal with exact remainder corrections.)
+// divisions measured faster here than one reciprocal with exact remainder corrections; the cost is
+// in the other lane operations, hence the integer products and the packed result.)
 KX_AVX2 inline __m256i OverGeneral8(__m256i vs, __m256i vd, __m256i faI) {
-  const __m256i m8 = _mm256_set1_epi32(0xFF);
-  const __m256 f255 = _mm256_set1_ps(255.0f);
-  __m256 fa = _mm256_cvtepi32_ps(faI);
-  __m256 ba = _mm256_cvtepi32_ps(_mm256_srli_epi32(vd, 24));
-  __m256 wf = _mm256_mul_ps(fa, f255);
-  __m256 wb = _mm256_mul_ps(ba, _mm256_sub_ps(f255, fa));
-  __m256 sum = _mm256_add_ps(wf, wb);
-  __m256 half = _mm256_floor_ps(_mm256_mul_ps(sum, _mm256_set1_ps(0.5f)));
-  __m256i out = _mm256_slli_epi32(Div255x8u32(_mm256_cvttps_epi32(sum)), 24);
-  for (int sh = 0; sh < 24; sh += 8) {
-    __m256 cf = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(vs, sh), m8));
-    __m256 cb = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(vd, sh), m8));
-    __m256 num = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(cf, wf), _mm256_mul_ps(cb, wb)), half);
-    __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(num, sum));
-    out = _mm256_or_si256(out, _mm256_slli_epi32(q, sh));
+  const __m256i ba = _mm256_srli_epi32(vd, 24);
+  const __m256i wf = _mm256_sub_epi32(_mm256_slli_epi32(faI, 8), faI);
+  const __m256i wb = _mm256_mullo_epi32(ba, _mm256_sub_epi32(_mm256_set1_epi32(255), faI));
+  const __m256i sumI = _mm256_add_epi32(wf, wb);
+  const __m256i half = _mm256_srli_epi32(sumI, 1);
+  const __m256 sum = _mm256_cvtepi32_ps(sumI);
+  __m256i q[3];
+  for (int c = 0; c < 3; ++c) {
+    // Byte c of every pixel moved to the low byte of its 32-bit lane, the rest zero.
+    const int k = int(0xFFFFFF00u) | c;
+    const __m256i m = _mm256_setr_epi32(k, k + 4, k + 8, k + 12, k, k + 4, k + 8, k + 12);
+    const __m256i n = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_shuffle_epi8(vs, m), wf),
+                                       _mm256_add_epi32(_mm256_mullo_epi32(_mm256_shuffle_epi8(vd, m), wb), half));
+    const __m256 num = _mm256_cvtepi32_ps(n);
+    q[c] = _mm256_cvttps_epi32(_mm256_div_ps(num, sum));
   }
+  // Per 128-bit half: words b0-3 g0-3 and r0-3 a0-3, then bytes in that order, then interleaved.
+  __m256i bg = _mm256_packus_epi32(q[0], q[1]);
+  __m256i ra = _mm256_packus_epi32(q[2], Div255x8u32(sumI));
+  __m256i out = _mm256_shuffle_epi8(_mm256_packus_epi16(bg, ra),
+                                    _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12,
+                                                     1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
   // Where the (scaled) source alpha is 0 the destination stays; this also covers sum = 0.
   return _mm256_blendv_epi8(out, vd, _mm256_cmpeq_epi32(faI, _mm256_setzero_si256()));
 }

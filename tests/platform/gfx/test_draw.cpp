@@ -361,6 +361,48 @@ TEST(Draw, VectorBlendPathsMatchPerPixelFormula) {
   }
 }
 
+// The division of the general blend for every pair of source and destination alphas (0..255 each):
+// one row per source alpha, the destination alpha running through all values, with channel values
+// at the ends of their range (0, 1, 254, 255 against each other) and random ones; the row lengths
+// leave tails of every size after the vector runs. Master alphas 255 and 254 (the latter scales the
+// source alpha on the way in).
+TEST(Draw, VectorBlendPathsMatchPerPixelFormulaForEveryAlphaPair) {
+  std::mt19937 rng(17);
+  const TColor32 ends[][2] = {{0x000000u, 0xFFFFFFu}, {0xFFFFFFu, 0x000000u}, {0x01FE01u, 0xFE01FEu},
+                              {0xFEFFFEu, 0x010001u}, {0xFFFFFFu, 0xFFFFFFu}, {0x000000u, 0x000000u}};
+  const int kinds = 8;  // six rows of ends, two random
+  for (std::uint32_t master : {255u, 254u}) {
+    for (std::uint32_t fa = 0; fa < 256; ++fa) {
+      const int n = 256 * kinds + int(fa % 8);
+      std::vector<TColor32> s(std::size_t(n) + 1), d(std::size_t(n) + 1);
+      for (int k = 0; k < n; ++k) {
+        const int kind = (k / 256) % kinds;
+        TColor32 cs = rng() & 0xFFFFFFu, cd = rng() & 0xFFFFFFu;
+        if (kind < 6) {
+          cs = ends[kind][0];
+          cd = ends[kind][1];
+        }
+        s[std::size_t(k)] = cs | (fa << 24);
+        d[std::size_t(k)] = cd | (TColor32(k & 255) << 24);
+      }
+      std::vector<TColor32> expected = d;
+      for (int i = 0; i < n; ++i)
+        expected[std::size_t(i)] = BlendRegEx(s[std::size_t(i)], d[std::size_t(i)], int(master));
+      auto check = [&](void (*fn)(TColor32*, const TColor32*, int, std::uint32_t), const char* name) {
+        std::vector<TColor32> out = d;
+        fn(out.data(), s.data(), n, master);
+        for (int i = 0; i <= n; ++i)
+          ASSERT_EQ(out[std::size_t(i)], expected[std::size_t(i)])
+              << name << " source alpha " << fa << " destination alpha " << (i & 255) << " i " << i << " master "
+              << master;
+      };
+      check(gfxrow::BlendRowScalar, "scalar");
+      if (gfxrow::HasSse2()) check(gfxrow::BlendRowSse2, "sse2");
+      if (gfxrow::HasAvx2()) check(gfxrow::BlendRowAvx2, "avx2");
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -396,6 +438,41 @@ TEST(Draw, PlainAndVectorKernelsDrawTheSame) {
       ASSERT_EQ(plain[k].Bits()[i], vec[k].Bits()[i]) << "case " << k << " pixel " << i;
       ASSERT_EQ(plain[k].Bits()[i], sse[k].Bits()[i]) << "case " << k << " pixel " << i;
     }
+}
+
+// The linear stretch of pixels with alphas 0, 1, 254 and 255 (neighbours of every kind, channels at
+// 0 and 255 as well as random), shrunk and enlarged to odd sizes that leave vector tails: the vector
+// rows must give the plain rows' pixels.
+TEST(Draw, LinearStretchOfExtremeAlphasSameAtEveryLevel) {
+  TBitmap32 src(53, 29);
+  std::mt19937 rng(9);
+  const TColor32 alphas[] = {0, 1, 254, 255};
+  const TColor32 colours[] = {0x000000u, 0xFFFFFFu, 0x00FF00u};
+  for (int i = 0; i < 53 * 29; ++i) {
+    const TColor32 c = rng() % 4 == 0 ? colours[rng() % 3] : rng() & 0xFFFFFFu;
+    src.Bits()[i] = c | (alphas[rng() % 4] << 24);
+  }
+  src.SetResamplerClassName("TLinearResampler");
+  for (TDrawMode mode : {dmOpaque, dmBlend}) {
+    src.SetDrawMode(mode);
+    for (TRect dr : {Rect(0, 0, 35, 19), Rect(0, 0, 17, 11), Rect(0, 0, 107, 61), Rect(1, 2, 80, 40)}) {
+      auto render = [&](int level) {
+        gfxsimd::SetMaxLevel(level);
+        TBitmap32 dst(110, 64);
+        FillRandom(dst, 3);
+        dst.Draw(dr, src.BoundsRect(), src);
+        gfxsimd::SetMaxLevel(-1);
+        return dst;
+      };
+      const TBitmap32 plain = render(0);
+      for (int level : {1, 2}) {
+        const TBitmap32 vec = render(level);
+        for (int i = 0; i < 110 * 64; ++i)
+          ASSERT_EQ(plain.Bits()[i], vec.Bits()[i]) << "level " << level << " mode " << int(mode) << " pixel " << i
+                                                    << " width " << dr.Right - dr.Left;
+      }
+    }
+  }
 }
 
 }  // namespace
