@@ -140,9 +140,11 @@ TEST_F(NCButtonTest, ButtonFreedByItsOwnReleaseHandlerStopsThere) {
     }
     int clicks = 0;
     b->OnClick = [&](TObject*) { ++clicks; };
-    b->OnLMouseUp = [&](TObject*) {
-      delete b;
+    b->OnLMouseUp = [&b](TObject*) {
+      // the handler lives in the button: nothing of it is touched after the delete
+      TKxSkinCustomNCButton* self = b;
       b = nullptr;
+      delete self;
     };
     Pump();
     ClickOn(host, b);
