@@ -479,4 +479,9 @@ std::shared_ptr<DeviceContext> Dc(HDC h);
 HDC NewWindowDc(HWND hwnd, bool whole, const Region* clip);
 void ReleaseDcInternal(HDC dc);
 
+// The system's own control classes ("ListBox", "Edit", ...): registered on the first lookup of
+// their name, so they exist again after the window system is reset. `upperName` is upper-cased;
+// false when the name is not one of them. Table in SystemClasses.cpp.
+bool RegisterSystemClass(const std::string& upperName);
+
 }  // namespace kxwin::detail

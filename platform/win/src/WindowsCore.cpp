@@ -80,7 +80,12 @@ std::shared_ptr<WindowClass> FindClass(LPCSTR name) {
       if (c->Atom == atom) return c;
     return nullptr;
   }
-  auto it = m.find(Upper(name));
+  std::string key = Upper(name);
+  auto it = m.find(key);
+  if (it != m.end()) return it->second;
+  // The system's own control classes register themselves on first use.
+  if (!RegisterSystemClass(key)) return nullptr;
+  it = m.find(key);
   return it == m.end() ? nullptr : it->second;
 }
 
