@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 #include "X11Common.h"
@@ -95,6 +96,10 @@ std::vector<std::string> X11Dnd::FilesFromUriList(const std::string& list, const
 }
 
 X11Dnd::X11Dnd(xcb_connection_t* connection, xcb_screen_t* screen) : FConnection(connection), FScreen(screen) {
+  Now = [] {
+    using namespace std::chrono;
+    return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  };
   auto atoms = x11::InternAtoms(connection, {"XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave",
                                              "XdndDrop", "XdndFinished", "XdndSelection", "XdndTypeList",
                                              "XdndActionCopy", "text/uri-list", "_KX_DND_IN", "INCR"});
@@ -189,6 +194,7 @@ void X11Dnd::Drop(const xcb_client_message_event_t* e) {
     return;
   }
   FDrag->Dropped = true;
+  FDrag->WaitingSince = Now();
   xcb_timestamp_t t = FDrag->SourceVersion >= 1 ? e->data.data32[2] : XCB_CURRENT_TIME;
   xcb_delete_property(FConnection, FRequestor, FAtoms[KX_DND_IN]);
   xcb_convert_selection(FConnection, FRequestor, FAtoms[XdndSelection], FAtoms[TEXT_URI_LIST], FAtoms[KX_DND_IN], t);
@@ -233,6 +239,17 @@ void X11Dnd::PieceArrived() {
     return;
   }
   FDrag->Data.append(static_cast<const char*>(xcb_get_property_value(p.get())), std::size_t(len));
+  FDrag->WaitingSince = Now();
+}
+
+std::optional<std::uint64_t> X11Dnd::Deadline() const {
+  if (!FDrag || !FDrag->Dropped) return std::nullopt;
+  return FDrag->WaitingSince + ListTimeoutMs;
+}
+
+void X11Dnd::CheckTimeout() {
+  std::optional<std::uint64_t> d = Deadline();
+  if (d && Now() >= *d) Finish(false);
 }
 
 void X11Dnd::Deliver() {

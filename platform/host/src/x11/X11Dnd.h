@@ -33,6 +33,15 @@ class X11Dnd {
   // Files were dropped (local absolute paths, in the source's order).
   std::function<void(xcb_window_t window, int x, int y, std::vector<std::string> files)> OnDrop;
 
+  // Milliseconds of a monotonic clock (tests set their own).
+  std::function<std::uint64_t()> Now;
+  // While a dropped list is awaited: when the wait gives up (the clock's time); nothing otherwise.
+  // A source that never answers, or stops sending pieces, must not keep the drag open for ever.
+  std::optional<std::uint64_t> Deadline() const;
+  // Ends an awaited drop whose deadline has passed: the source is told it failed, nothing is
+  // delivered, and a late answer is ignored.
+  void CheckTimeout();
+
   // Local file paths of a text/uri-list (comment lines skipped, CRLF or LF separated). A URI of
   // another host, another scheme or with a broken escape is left out; names are not shortened and
   // decoded line breaks stay part of the name. Empty when the list is larger than MaxListBytes.
@@ -43,6 +52,8 @@ class X11Dnd {
   static constexpr std::size_t MaxListBytes = 16u << 20;
   static constexpr std::size_t MaxFiles = 100000;
   static constexpr std::uint32_t Version = 5;
+  // How long the list (or its next piece) may take.
+  static constexpr std::uint64_t ListTimeoutMs = 10000;
 
  private:
   enum Atom {
@@ -59,6 +70,7 @@ class X11Dnd {
     bool Dropped = false;         // waiting for the list
     bool Incremental = false;     // the list comes in pieces
     std::string Data;
+    std::uint64_t WaitingSince = 0;  // the drop, then the last piece
   };
   void Enter(const xcb_client_message_event_t* e);
   void Position(const xcb_client_message_event_t* e);

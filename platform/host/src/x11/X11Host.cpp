@@ -1536,6 +1536,12 @@ int TX11Host::TImpl::TimeoutMs() {
   const std::uint64_t now = MonoMs();
   for (auto& x : Wins)
     if (x->RecheckAt) t = std::min<std::uint64_t>(t, x->RecheckAt > now ? x->RecheckAt - now : 0);
+  if (Dnd) {
+    if (std::optional<std::uint64_t> d = Dnd->Deadline()) {
+      const std::uint64_t dndNow = Dnd->Now();
+      t = std::min<std::uint64_t>(t, *d > dndNow ? *d - dndNow : 0);
+    }
+  }
   if (MonitorsDirty || RestackDecorations || !Deferred.empty()) t = 0;
   if (t == UINT64_MAX) return -1;
   return int(std::min<std::uint64_t>(t, 1u << 30));
@@ -1561,6 +1567,7 @@ void TX11Host::TImpl::Wait(int timeoutMs) {
     ev = xcb_poll_for_event(C);
   }
   if (FocusCheck) CheckFocus();
+  if (Dnd) Dnd->CheckTimeout();
   if (xcb_connection_has_error(C) && !Quit) {
     Quit = true;
     PostQuitMessage(1);

@@ -65,6 +65,10 @@ struct Source {
   std::string List;
   std::vector<xcb_atom_t> Types;
   bool GotStatus = false, Accepted = false, GotFinished = false, FinishedOk = false;
+  // A source that hangs: never answers the conversion, or stops after this many pieces (-1: never).
+  bool Silent = false;
+  int StallAfterPieces = -1;
+  int Requests = 0;
   // Incremental answer: the list goes in pieces of this size (0: in one piece).
   std::size_t Piece = 0;
   xcb_window_t IncrWindow = 0;
@@ -130,6 +134,8 @@ struct Source {
       }
       case XCB_SELECTION_REQUEST: {
         auto* r = reinterpret_cast<xcb_selection_request_event_t*>(e);
+        ++Requests;
+        if (Silent) break;
         xcb_selection_notify_event_t n{};
         n.response_type = XCB_SELECTION_NOTIFY;
         n.requestor = r->requestor;
@@ -160,6 +166,7 @@ struct Source {
         auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
         if (!IncrActive || p->window != IncrWindow || p->atom != IncrProperty || p->state != XCB_PROPERTY_DELETE)
           break;
+        if (StallAfterPieces >= 0 && Pieces >= StallAfterPieces) break;
         std::size_t n = std::min(Piece, List.size() - IncrOffset);
         xcb_change_property(C, XCB_PROP_MODE_REPLACE, IncrWindow, IncrProperty, UriList, 8, std::uint32_t(n),
                             List.data() + IncrOffset);
@@ -338,6 +345,56 @@ TEST_F(DndFixture, ListSentInPiecesArrivesWhole) {
   EXPECT_GT(Src->Pieces, 2);
   ASSERT_EQ(Drops, 1);
   EXPECT_EQ(Dropped, expected);
+}
+
+TEST_F(DndFixture, HungSourceEndsTheDropAtTheDeadline) {
+  std::uint64_t now = 1000;
+  Dnd->Now = [&] { return now; };
+  Src->List = "file:///tmp/a\r\n";
+  Src->Types = {Src->UriList};
+
+  // 1. The source never answers the conversion.
+  Src->Silent = true;
+  Src->SendEnter(Target);
+  Src->SendPosition(Target, 5, 5);
+  ASSERT_TRUE(Pump([&] { return Src->GotStatus; }));
+  EXPECT_FALSE(Dnd->Deadline().has_value());  // nothing awaited before the drop
+  Src->Send(Target, Src->Drop, 0, XCB_CURRENT_TIME, 0, 0);
+  ASSERT_TRUE(Pump([&] { return Src->Requests == 1; }));
+  ASSERT_EQ(Dnd->Deadline(), std::optional<std::uint64_t>(1000 + X11Dnd::ListTimeoutMs));
+  now = 1000 + X11Dnd::ListTimeoutMs - 1;  // last moment still waiting
+  Dnd->CheckTimeout();
+  EXPECT_TRUE(Dnd->Deadline().has_value());
+  now += 1;  // the deadline itself gives up
+  Dnd->CheckTimeout();
+  EXPECT_FALSE(Dnd->Deadline().has_value());
+  ASSERT_TRUE(Pump([&] { return Src->GotFinished; }));
+  EXPECT_FALSE(Src->FinishedOk);
+
+  // The drag is over: a new one works.
+  Src->Silent = false;
+  Src->GotStatus = Src->GotFinished = false;
+  Src->SendEnter(Target);
+  Src->SendPosition(Target, 6, 6);
+  ASSERT_TRUE(Pump([&] { return Src->GotStatus; }));
+  EXPECT_EQ(Drops, 0);
+
+  // 2. The list comes in pieces and the source stops after the first one: the deadline counts
+  // from the last piece.
+  Src->List.clear();
+  for (int i = 0; i < 100; ++i) Src->List += "file:///tmp/stalled" + std::to_string(i) + std::string(300, 's') + "\r\n";
+  Src->Piece = 4096;
+  Src->StallAfterPieces = 1;
+  now = 50000;
+  Src->Send(Target, Src->Drop, 0, XCB_CURRENT_TIME, 0, 0);
+  ASSERT_TRUE(Pump([&] { return Src->Pieces == 1; }));
+  now = 50700;
+  ASSERT_TRUE(Pump([&] { return Dnd->Deadline() == std::optional<std::uint64_t>(50700 + X11Dnd::ListTimeoutMs); }));
+  now = 50700 + X11Dnd::ListTimeoutMs;
+  Dnd->CheckTimeout();
+  ASSERT_TRUE(Pump([&] { return Src->GotFinished; }));
+  EXPECT_FALSE(Src->FinishedOk);
+  EXPECT_EQ(Drops, 0);
 }
 
 }  // namespace
