@@ -123,6 +123,11 @@ TGallery::TGallery() {
 
 TGallery::~TGallery() { delete FMain; }
 
+TControl* TGallery::PageSwitch(int index) const {
+  if (index < 0 || index >= int(FNavButtons.size())) return nullptr;
+  return FNavButtons[std::size_t(index)];
+}
+
 void TGallery::ShowPage(int index) {
   if (index < 0 || index >= int(FPageControls.size()) || index == FPageIndex) return;
   if (FPageIndex >= 0)

@@ -56,6 +56,8 @@ class TGallery {
   TKxSkinRes* Theme() const { return FTheme; }
   const std::vector<TGalleryPage>& Pages() const { return FPages; }
   int PageIndex() const { return FPageIndex; }
+  // The control that switches to page `index` (for scripts that click it).
+  TControl* PageSwitch(int index) const;
   void ShowPage(int index);
   // The status line at the bottom of the main form.
   void SetStatus(const std::string& text);

@@ -80,6 +80,16 @@ int RunLive(THost& host, bool printLayout) {
     std::printf("close %d %d\n", r.Right - 40 + 19, r.Top + 10);
     std::printf("maximize %d %d\n", r.Right - 68 + 14, r.Top + 10);
     std::printf("minimize %d %d\n", r.Right - 96 + 14, r.Top + 10);
+    // "page <name with dashes> x y": the centre of the control that switches to the page
+    for (std::size_t i = 0; i < g.Pages().size(); ++i) {
+      TControl* c = g.PageSwitch(int(i));
+      if (!c) continue;
+      const TPoint p = c->ClientToScreen(TPoint{c->Width() / 2, c->Height() / 2});
+      std::string name = g.Pages()[i].Name;
+      for (char& ch : name)
+        if (ch == ' ') ch = '-';
+      std::printf("page %s %d %d\n", name.c_str(), p.X, p.Y);
+    }
     std::fflush(stdout);
   }
   return host.Run();
