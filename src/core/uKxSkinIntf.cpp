@@ -29,6 +29,7 @@ void FreeArray3BlockPng(TPngArray3Block& blocks) {
 #include "vcl/TypInfo.h"
 
 std::int32_t gResVersion = 0;
+bool gResImageChanged = false;
 
 namespace {
 

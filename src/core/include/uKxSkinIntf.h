@@ -262,6 +262,9 @@ using TKxResID = std::string;
 // Resource version counter: 0 at start; moved whenever the set of skin images may have changed.
 // Frame strips compare it with the value seen when they last resolved their image.
 extern std::int32_t gResVersion;
+// Set by an application to make skinned controls rebuild their cached, resized faces at the next
+// paint (the tool bar reads it); false by default.
+extern bool gResImageChanged;
 
 // How frame strips resolve an image by name. The resource manager installs its lookup with
 // SetKxImageLookup; until then (or after an empty lookup is installed) names resolve in the main
