@@ -1222,14 +1222,15 @@ void KeyDown(HWND h, WPARAM vk) {
       break;
     }
     case VK_PRIOR: {
-      if (view == LVS_REPORT) target = f > s->Top ? s->Top : f - page;
+      // The first press goes to the edge of the page, the next ones a page on, keeping one row.
+      if (view == LVS_REPORT) target = f > s->Top ? s->Top : f - page + 1;
       else target = f - page;
       break;
     }
     case VK_NEXT: {
       if (view == LVS_REPORT) {
         int lastVisible = s->Top + RowsPerPage(h, *s) - 1;
-        target = f < lastVisible ? lastVisible : f + page;
+        target = f < lastVisible ? lastVisible : f + page - 1;
       } else {
         target = f + page;
       }
