@@ -290,7 +290,9 @@ std::string ItemText(HWND h, const LvState& s, int item, int sub) {
   if (sub == 0) return it.TextCallback ? AskText(h, item, 0) : it.Text;
   std::size_t k = std::size_t(sub - 1);
   if (k < it.SubCallback.size() && it.SubCallback[k]) return AskText(h, item, sub);
-  return k < it.Sub.size() ? it.Sub[k] : std::string();
+  if (k < it.Sub.size()) return it.Sub[k];
+  // An item whose text is asked for has its never-set sub-items asked for too.
+  return it.TextCallback ? AskText(h, item, sub) : std::string();
 }
 
 int ItemImage(HWND h, const LvState& s, int item) {
