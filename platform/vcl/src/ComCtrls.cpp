@@ -298,22 +298,10 @@ TClass TCustomListView::StaticClass() {
 }
 
 TClass TListView::StaticClass() {
-  using T = TListView;
-  static const TClass c =
-      TClassBuilder<T>("TListView", TCustomListView::StaticClass())
-          .Component()
-          .Object("Columns", &TListColumns::StaticClass, &T::Columns)
-          .Enum("ViewStyle", &TViewStyleInfo, &T::ViewStyle, &T::SetViewStyle, vsIcon)
-          .Bool("OwnerData", &T::OwnerData, &T::SetOwnerData, false)
-          .Bool("RowSelect", &T::RowSelect, &T::SetRowSelect, false)
-          .Bool("GridLines", &T::GridLines, &T::SetGridLines, false)
-          .Bool("ShowColumnHeaders", &T::ShowColumnHeaders, &T::SetShowColumnHeaders, true)
-          .Bool("ReadOnly", &T::ReadOnly, &T::SetReadOnly, false)
-          .Bool("MultiSelect", &T::MultiSelect, &T::SetMultiSelect, false)
-          .Bool("HideSelection", &T::HideSelection, &T::SetHideSelection, true)
-          .Reference("SmallImages", &TCustomImageList::StaticClass, &T::SmallImages, &T::SetSmallImages)
-          .Reference("LargeImages", &TCustomImageList::StaticClass, &T::LargeImages, &T::SetLargeImages)
-          .Build();
+  static const TClass c = [] {
+    TClassBuilder<TListView> b("TListView", TCustomListView::StaticClass());
+    return PublishListViewProperties(b.Component()).Build();
+  }();
   return c;
 }
 
@@ -542,8 +530,6 @@ void TCustomListView::UpdateColumns() {
     SendMessage(h, LVM_INSERTCOLUMN, WPARAM(i), reinterpret_cast<LPARAM>(&col));
   }
 }
-
-void TCustomListView::ItemsChanged() {}
 
 void TCustomListView::InvalidateItem(int Index) {
   if (!HandleAllocated() || Index < 0) return;

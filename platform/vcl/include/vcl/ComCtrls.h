@@ -11,6 +11,7 @@
 #include "vcl/Controls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/ImgList.h"
+#include "vcl/TypInfo.h"
 #include "win/CommCtrl.h"
 
 // Notifications of child windows come back to the child control as CN_NOTIFY (lParam = NMHDR*).
@@ -195,7 +196,7 @@ class TCustomListView : public TWinControl {
   virtual void CNNotify(TMessage& Message);
   void UpdateColumns();
   void UpdateColumn(int Index);
-  void ItemsChanged();  // after adding, inserting or deleting items
+  virtual void ItemsChanged() {}  // after adding, inserting or deleting items
   void InvalidateItem(int Index);
   TListItem* ItemOf(int Index);  // nullptr out of range
 
@@ -221,6 +222,22 @@ class TCustomListView : public TWinControl {
   HFONT FFontHandle = nullptr;
   std::string FDispText;  // text handed out through LVN_GETDISPINFO
 };
+
+// The published properties of a list view, for TListView and the classes built like it.
+template <class T>
+TClassBuilder<T>& PublishListViewProperties(TClassBuilder<T>& B) {
+  return B.Object("Columns", &TListColumns::StaticClass, &T::Columns)
+      .Enum("ViewStyle", &TViewStyleInfo, &T::ViewStyle, &T::SetViewStyle, vsIcon)
+      .Bool("OwnerData", &T::OwnerData, &T::SetOwnerData, false)
+      .Bool("RowSelect", &T::RowSelect, &T::SetRowSelect, false)
+      .Bool("GridLines", &T::GridLines, &T::SetGridLines, false)
+      .Bool("ShowColumnHeaders", &T::ShowColumnHeaders, &T::SetShowColumnHeaders, true)
+      .Bool("ReadOnly", &T::ReadOnly, &T::SetReadOnly, false)
+      .Bool("MultiSelect", &T::MultiSelect, &T::SetMultiSelect, false)
+      .Bool("HideSelection", &T::HideSelection, &T::SetHideSelection, true)
+      .Reference("SmallImages", &TCustomImageList::StaticClass, &T::SmallImages, &T::SetSmallImages)
+      .Reference("LargeImages", &TCustomImageList::StaticClass, &T::LargeImages, &T::SetLargeImages);
+}
 
 class TListView : public TCustomListView {
   KX_CLASS(TListView)
