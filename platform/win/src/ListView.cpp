@@ -1255,7 +1255,7 @@ void KeyDown(HWND h, WPARAM vk) {
     default: return;
   }
   if (n == 0) return;
-  if (f < 0) target = 0;
+  if (f < 0 && vk != VK_HOME && vk != VK_END) target = 0;  // relative moves start at the first item
   target = std::clamp(target, 0, n - 1);
   SelectBy(h, target, shift, ctrl, true);
 }

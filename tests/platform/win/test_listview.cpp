@@ -372,13 +372,22 @@ TEST_F(ListViewTest, KeyboardMovesFocusAndScrollsItIntoView) {
   Make(LVS_REPORT, 40);
   SetFocus(Lv);
   const int page = int(SendMessage(Lv, LVM_GETCOUNTPERPAGE, 0, 0));
+  // Nothing focused yet: a relative move starts at the first item.
+  kxwin::InjectKeyPress(VK_DOWN);
+  kxwin::PumpMessages();
+  EXPECT_EQ(SendMessage(Lv, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), 0);
+  LVITEM none;
+  none.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+  SendMessage(Lv, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&none));
+  ASSERT_EQ(SendMessage(Lv, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), -1);
   struct TCase {
     int Vk;
     int Focus;
     int Top;
   };
   const TCase cases[] = {
-      {VK_DOWN, 0, 0},                 // nothing focused yet: the first item
+      {VK_END, 39, 40 - page},         // nothing focused yet: End still goes to the end
+      {VK_HOME, 0, 0},
       {VK_DOWN, 1, 0},
       {VK_NEXT, page - 1, 0},          // to the bottom of the page first
       {VK_NEXT, 2 * page - 2, page - 1},  // a page on, the old last row now at the top
