@@ -745,6 +745,15 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_SIZE: return WMSize(M);
     case WM_MOVE: return WMMove(M);
     case WM_COMMAND: return WMCommand(M);
+    case WM_NOTIFY:
+      // Notifications of child windows go back to the child as CN_NOTIFY (CN_BASE + WM_NOTIFY).
+      if (M.LParam) {
+        if (TWinControl* c = FindControl(*reinterpret_cast<const HWND*>(M.LParam))) {
+          M.Result = c->Perform(CN_BASE + WM_NOTIFY, M.WParam, M.LParam);
+          return;
+        }
+      }
+      break;
     case WM_SETCURSOR: return WMSetCursor(M);
     case WM_NCDESTROY: {
       HWND h = FHandle;

@@ -16,7 +16,8 @@ struct SystemClass {
 
 // One line per control module, names upper-cased.
 const SystemClass kSystemClasses[] = {
-    {"", nullptr},
+    {"SYSHEADER32", &RegisterHeaderClass},
+    {"SYSLISTVIEW32", &RegisterListViewClass},
 };
 
 }  // namespace
