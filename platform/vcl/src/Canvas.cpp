@@ -134,17 +134,7 @@ void TCanvas::RequiredState(TCanvasState ReqState) {
 
 void TCanvas::SelectFont() {
   HDC dc = Handle();
-  if (!FFontHandle) {
-    LOGFONT lf;
-    lf.lfHeight = FFont->Height();
-    lf.lfWeight = FFont->Style().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = FFont->Style().Contains(fsItalic);
-    lf.lfUnderline = FFont->Style().Contains(fsUnderline);
-    lf.lfStrikeOut = FFont->Style().Contains(fsStrikeOut);
-    lf.lfCharSet = BYTE(FFont->Charset());
-    std::strncpy(lf.lfFaceName, FFont->Name().c_str(), LF_FACESIZE - 1);
-    FFontHandle = CreateFontIndirect(&lf);
-  }
+  if (!FFontHandle) FFontHandle = CreateFontHandle(FFont);
   HGDIOBJ old = SelectObject(dc, FFontHandle);
   if (!FOldFont && old != FFontHandle) FOldFont = old;
   SetTextColor(dc, COLORREF(ColorToRGB(FFont->Color())));
@@ -401,4 +391,16 @@ void TCanvas::DrawBitmap32(int X, int Y, const TBitmap32& Src, int Alpha) {
       }
     }
   });
+}
+
+HFONT CreateFontHandle(const TFont* Font) {
+  LOGFONT lf;
+  lf.lfHeight = Font->Height();
+  lf.lfWeight = Font->Style().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = Font->Style().Contains(fsItalic);
+  lf.lfUnderline = Font->Style().Contains(fsUnderline);
+  lf.lfStrikeOut = Font->Style().Contains(fsStrikeOut);
+  lf.lfCharSet = BYTE(Font->Charset());
+  std::strncpy(lf.lfFaceName, Font->Name().c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirect(&lf);
 }

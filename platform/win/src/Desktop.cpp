@@ -152,6 +152,7 @@ void ResetWindowSystem() {
     }
   }
   std::unordered_map<std::uintptr_t, std::shared_ptr<TBitmap32>> keepIcons;
+  ForgetDropTargets();
   s = State();
   ResetSystemSettings();
 }

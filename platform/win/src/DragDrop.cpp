@@ -9,6 +9,7 @@
 #include "gfx/Text.h"
 #include "win/DragDrop.h"
 #include "win/Windows.h"
+#include "WinCore.h"
 
 using namespace kxwin;
 
@@ -201,6 +202,12 @@ HRESULT OleInitialize(void*) {
 void OleUninitialize() {
   if (D().OleCount > 0) --D().OleCount;
 }
+
+namespace kxwin::detail {
+// A reset window system hands out its window numbers again: registrations of the old windows
+// must not match the new ones. Their targets belonged to the windows' owners and are not touched.
+void ForgetDropTargets() { D().Targets.clear(); }
+}  // namespace kxwin::detail
 
 HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target) {
   if (!target) return E_INVALIDARG;

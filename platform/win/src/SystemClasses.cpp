@@ -18,6 +18,7 @@ struct SystemClass {
 const SystemClass kSystemClasses[] = {
     {"SYSHEADER32", &RegisterHeaderClass},
     {"SYSLISTVIEW32", &RegisterListViewClass},
+    {"SYSTABCONTROL32", &RegisterTabControlClass},
 };
 
 }  // namespace

@@ -483,7 +483,10 @@ void ReleaseDcInternal(HDC dc);
 // their name, so they exist again after the window system is reset. `upperName` is upper-cased;
 // false when the name is not one of them. Table in SystemClasses.cpp.
 bool RegisterSystemClass(const std::string& upperName);
+// Drops every drop-target registration (DragDrop.cpp); the window system's reset calls it.
+void ForgetDropTargets();
 void RegisterHeaderClass();    // Header.cpp
 void RegisterListViewClass();  // ListView.cpp
+void RegisterTabControlClass();  // TabControl.cpp
 
 }  // namespace kxwin::detail

@@ -105,6 +105,18 @@ TEST_F(DragDropTest, RegistrationErrorsAndReferenceCounting) {
   EXPECT_EQ(RevokeDragDrop(Form), DRAGDROP_E_NOTREGISTERED);
 }
 
+TEST_F(DragDropTest, AResetForgetsRegistrationsOfTheOldWindows) {
+  TRecordingTarget t;
+  ASSERT_EQ(RegisterDragDrop(Form, &t), S_OK);
+  const HWND old = Form;
+  SetUp();  // the window system starts again and hands out the same window numbers
+  ASSERT_EQ(Form, old);
+  EXPECT_EQ(RevokeDragDrop(Form), DRAGDROP_E_NOTREGISTERED) << "the new window is not the old target";
+  TRecordingTarget fresh;
+  EXPECT_EQ(RegisterDragDrop(Form, &fresh), S_OK);
+  EXPECT_EQ(t.Refs, 1) << "the old target is left to its owner";
+}
+
 TEST_F(DragDropTest, DragAcrossAndDropOnAChildOfTheTarget) {
   TRecordingTarget t;
   ASSERT_EQ(RegisterDragDrop(Form, &t), S_OK);

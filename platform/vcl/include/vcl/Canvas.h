@@ -12,6 +12,10 @@
 #include "vcl/Graphics.h"
 #include "win/Windows.h"
 
+// A new window-system font with Font's name, height, style and character set (the caller deletes
+// it with DeleteObject); controls hand it to their windows with WM_SETFONT.
+HFONT CreateFontHandle(const TFont* Font);
+
 enum TCanvasStates { csHandleValid, csFontValid, csPenValid, csBrushValid };
 using TCanvasState = TSet<TCanvasStates>;
 enum TCanvasOrientation { coLeftToRight, coRightToLeft };
