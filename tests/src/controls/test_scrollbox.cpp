@@ -213,6 +213,17 @@ TEST_F(ScrollBoxTest, BarsComeAndGoWithTheBox) {
   EXPECT_FALSE(VBar->Visible());  // nothing to scroll vertically
 }
 
+TEST_F(ScrollBoxTest, FocusableBoxTakesTheFocusOnAPress) {
+  auto* other = Make<TKxSkinScrollBar>(150, 150, 100, 10);
+  other->SetCanFocused(true);
+  other->SetFocus();
+  ClickAt(Box, 50, 50);
+  EXPECT_FALSE(Box->Focused());  // not without CanFocused
+  Box->SetCanFocused(true);
+  ClickAt(Box, 50, 50);
+  EXPECT_TRUE(Box->Focused());
+}
+
 TEST_F(ScrollBoxTest, BarFreedFirstIsForgotten) {
   Child(0, 0, 300, 300);
   Box->UpDateScrollRange();
