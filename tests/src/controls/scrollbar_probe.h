@@ -12,3 +12,10 @@ struct TKxSkinScrollBarTestProbe {
   static int Offset2(const TKxSkinScrollBar& B) { return B.Offset2; }
   static int BOffset(const TKxSkinScrollBar& B) { return B.BOffset; }
 };
+
+#include "uKxSkinScrollBox.h"
+
+struct TKxSkinScrollBoxTestProbe {
+  static int HSizeOffset(const TKxSkinScrollBox& B) { return B.FHSizeOffset; }
+  static int VSizeOffset(const TKxSkinScrollBox& B) { return B.FVSizeOffset; }
+};

@@ -167,6 +167,30 @@ TEST_F(ScrollBarTest, PaintsTrackThumbAndArrowsOnlyWhileTheMouseIsOver) {
   EXPECT_EQ(off.Pixel(5, 100), trackPixel);  // a disabled bar draws the track but no thumb
 }
 
+TEST_F(ScrollBarTest, MissingImagesLeaveOnlyTheBackground) {
+  auto* v = Vertical();
+  v->SetPosition(50);
+  MoveOver(v, 5, 150);
+  const TRect thumb = v->ThumbRect();
+  v->SetScrollbar_arrowup_highlight("NoSuchImage");  // one of the four the painting needs
+  TBitmap32& b = Painted(v);
+  const TColor32 parent = Color32(TColor(0x808080));
+  for (int y : {4, 60, 100, 195}) EXPECT_EQ(b.Pixel(5, y), parent) << "y " << y;
+  // Without the arrow image the layout keeps its last rectangles.
+  v->SetScrollbar_arrowup_highlight("KxSkinScrollbar_arrowup_highlight");
+  v->SetScrollbar_arrowup_normal("NoSuchImage");
+  v->SetBounds(20, 0, 10, 150);
+  v->CalcRects();
+  EXPECT_EQ(v->Buttons(KxScrollDecArrow).R, Rect(0, 0, 10, 9));
+  EXPECT_EQ(v->Buttons(KxScrollIncArrow).R, Rect(0, 191, 10, 200));
+  EXPECT_EQ(v->ThumbRect(), thumb);
+  // Without the track image the bar has no thickness.
+  v->SetScrollbar_bkg("NoSuchImage");
+  v->SetBounds(20, 0, 10, 160);
+  EXPECT_EQ(v->Width(), 0);
+  MoveAway();
+}
+
 // ----- value model -----------------------------------------------------------------------------
 
 TEST_F(ScrollBarTest, PositionClampsAndReportsOnlyChanges) {
@@ -208,6 +232,12 @@ TEST_F(ScrollBarTest, SetRangeStoresAnInRangePositionSilently) {
   EXPECT_EQ(b->Min(), 10);
   EXPECT_EQ(b->Max(), 100);
   EXPECT_EQ(b->PageSize(), 20);
+  // The platform bar's order: position, minimum, maximum; the page stays.
+  b->SetParams(30, 0, 60);
+  EXPECT_EQ(b->Position(), 30);
+  EXPECT_EQ(b->Max(), 60);
+  EXPECT_EQ(b->PageSize(), 20);
+  EXPECT_EQ(changes, 2);
 }
 
 TEST_F(ScrollBarTest, MinMaxAndPageKeepThePositionAbsolute) {
