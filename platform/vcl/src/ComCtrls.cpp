@@ -123,22 +123,26 @@ int TListItem::Index() const {
 void TListItem::SetCaption(const std::string& Value) {
   if (Value == FCaption) return;
   FCaption = Value;
+  // The owner-data stand-in only carries what OnData gives: nothing to repaint.
+  if (FIndex >= 0) return;
   if (TCustomListView* lv = ListView()) {
     lv->InvalidateItem(Index());
-    if (lv->OnChange && FIndex < 0) lv->OnChange(lv, this, ctText);
+    if (lv->OnChange) lv->OnChange(lv, this, ctText);
   }
 }
 
 void TListItem::SetImageIndex(int Value) {
   if (Value == FImageIndex) return;
   FImageIndex = Value;
+  if (FIndex >= 0) return;
   if (TCustomListView* lv = ListView()) {
     lv->InvalidateItem(Index());
-    if (lv->OnChange && FIndex < 0) lv->OnChange(lv, this, ctImage);
+    if (lv->OnChange) lv->OnChange(lv, this, ctImage);
   }
 }
 
 void TListItem::SubItemsChanged(TObject*) {
+  if (FIndex >= 0) return;
   if (TCustomListView* lv = ListView()) lv->InvalidateItem(Index());
 }
 
@@ -255,12 +259,10 @@ TListItem* TListItems::Item(int Index) {
     if (!FTemp) FTemp = std::make_unique<TListItem>(this);
     FTemp->FIndex = Index;
     FTemp->FCaption.clear();
-    FTemp->FSubItems->OnChange = nullptr;
     FTemp->FSubItems->Clear();
     FTemp->FImageIndex = -1;
     FTemp->FData = nullptr;
     if (FOwner->OnData) FOwner->OnData(FOwner, FTemp.get());
-    FTemp->FSubItems->OnChange = [t = FTemp.get()](TObject* s) { t->SubItemsChanged(s); };
     return FTemp.get();
   }
   if (Index < 0 || Index >= int(FItems.size())) throw EListError(Format("List index out of bounds (%d)", Index));

@@ -91,6 +91,9 @@ TEST_F(ListViewVcl, OwnerDataAsksOnDataForTheRowsOnScreenOnly) {
   Lv->Invalidate();
   UpdateWindow(Lv->Handle());
   ASSERT_FALSE(asked.empty());
+  // Filling the stand-in during the paint leaves nothing to repaint (no endless painting).
+  RECT pending{};
+  EXPECT_FALSE(GetUpdateRect(Lv->Handle(), &pending, FALSE));
   int rows = Lv->VisibleRowCount();
   for (int i : asked) EXPECT_LE(i, rows);  // the page plus the row cut by the bottom edge
   EXPECT_EQ(CellText(77777, 1), "sub 77777");

@@ -130,6 +130,26 @@ TEST_F(SkinListViewTest, HeaderPaintsFlatSectionsAndTheRestOfTheRow) {
   }
 }
 
+TEST_F(SkinListViewTest, ReorderedColumnsPaintTheirOwnCaptions) {
+  AddRows(1);
+  Lv->Columns()->Items(0)->SetCaption("WWWWWW");
+  Lv->Columns()->Items(1)->SetCaption("");
+  int order[3] = {1, 0, 2};  // column 1 (80 wide) first, then column 0 (100 wide)
+  ASSERT_TRUE(SendMessage(Lv->Handle(), LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order)));
+  HWND hdr = Lv->HeaderHandle();
+  InvalidateRect(hdr, nullptr, TRUE);
+  UpdateWindow(hdr);
+  const COLORREF bg = COLORREF(ColorToRGB(Lv->HeaderBgColor()));
+  auto inked = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 3; y < 22; ++y)
+      for (int x = x0; x < x1; ++x) n += Pixel(hdr, x, y) != bg;
+    return n;
+  };
+  EXPECT_EQ(inked(1, 78), 0);  // the empty caption of column 1
+  EXPECT_GT(inked(81, 178), 0);  // column 0's caption where column 0 now is
+}
+
 TEST_F(SkinListViewTest, CaptionFittingKeepsTheLeadingCharactersThatFit) {
   auto width = [](const std::string& s) { return int(CodePointCount(s)) * 6; };  // 6 pixels a character
   struct TCase {
