@@ -7,6 +7,8 @@
 #include "WinCore.h"
 
 namespace kxwin::detail {
+void RegisterListBoxClass();  // ListBox.cpp
+
 namespace {
 
 struct SystemClass {
@@ -17,6 +19,7 @@ struct SystemClass {
 // One line per control module, names upper-cased.
 const SystemClass kSystemClasses[] = {
     {"", nullptr},
+    {"LISTBOX", &RegisterListBoxClass},
 };
 
 }  // namespace
