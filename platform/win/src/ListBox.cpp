@@ -521,7 +521,7 @@ void DrawItem(TList& l, DWORD s, HDC dc, HBRUSH background, int i, const RECT& r
     dis.hwndItem = l.Self;
     dis.hDC = dc;
     dis.rcItem = rc;
-    dis.itemData = HasStrings(s) ? it.Data : it.Data;
+    dis.itemData = it.Data;
     int saved = SaveDC(dc);
     if (HWND parent = GetParent(l.Self)) SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     RestoreDC(dc, saved);
