@@ -782,6 +782,25 @@ void TWinControl::Dispatch(TMessage& M) {
       }
       break;
     }
+    case WM_DRAWITEM: {
+      // Owner-drawn child controls draw themselves (CN_DRAWITEM); menu items stay with the menus.
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
+      if (dis && dis->CtlType != ODT_MENU)
+        if (TWinControl* c = FindControl(dis->hwndItem)) {
+          M.Result = c->Perform(CN_DRAWITEM, M.WParam, M.LParam);
+          return;
+        }
+      break;
+    }
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(M.LParam);
+      if (mis && mis->CtlType != ODT_MENU && FHandle && mis->CtlID)
+        if (TWinControl* c = FindControl(GetDlgItem(FHandle, int(mis->CtlID)))) {
+          M.Result = c->Perform(CN_MEASUREITEM, M.WParam, M.LParam);
+          return;
+        }
+      break;
+    }
     case CM_ENTER: return CMEnter(M);
     case CM_EXIT: return CMExit(M);
     case CM_DIALOGKEY: return CMDialogKey(M);

@@ -7,6 +7,7 @@
 #include "WinCore.h"
 
 namespace kxwin::detail {
+
 namespace {
 
 struct SystemClass {
@@ -19,6 +20,7 @@ const SystemClass kSystemClasses[] = {
     {"SYSHEADER32", &RegisterHeaderClass},
     {"SYSLISTVIEW32", &RegisterListViewClass},
     {"SYSTABCONTROL32", &RegisterTabControlClass},
+    {"LISTBOX", &RegisterListBoxClass},
 };
 
 }  // namespace

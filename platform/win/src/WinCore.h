@@ -488,5 +488,6 @@ void ForgetDropTargets();
 void RegisterHeaderClass();    // Header.cpp
 void RegisterListViewClass();  // ListView.cpp
 void RegisterTabControlClass();  // TabControl.cpp
+void RegisterListBoxClass();     // ListBox.cpp
 
 }  // namespace kxwin::detail
