@@ -16,6 +16,7 @@ struct SystemClass {
 
 // One line per control module, names upper-cased.
 const SystemClass kSystemClasses[] = {
+    {"EDIT", &RegisterEditClass},
     {"", nullptr},
 };
 

@@ -483,5 +483,7 @@ void ReleaseDcInternal(HDC dc);
 // their name, so they exist again after the window system is reset. `upperName` is upper-cased;
 // false when the name is not one of them. Table in SystemClasses.cpp.
 bool RegisterSystemClass(const std::string& upperName);
+// Registers the "Edit" class (Edit.cpp).
+void RegisterEditClass();
 
 }  // namespace kxwin::detail
