@@ -215,6 +215,7 @@ class EditCtl {
   UndoRecord FUndo;
   EditKind FLastKind = EditKind::Other;
   bool FHasV = false, FHasH = false;
+  bool FInScrollUpdate = false;
 };
 
 // ----- font and measuring ------------------------------------------------------------------------
@@ -608,26 +609,25 @@ void EditCtl::ScrollCaret() {
   SetView(top, xo);
 }
 
+// The scroll information is kept whether the bars show or not: a bar the application hid stays
+// hidden (the range update would bring it back), so a caller drawing its own bars can read it.
 void EditCtl::UpdateScrollInfo() {
-  if (!FMulti) return;
-  if (FHasV) {
+  if (!FMulti || FInScrollUpdate) return;
+  FInScrollUpdate = true;
+  auto apply = [&](int bar, DWORD bit, int max, int page, int pos) {
+    const bool shown = (Style() & bit) != 0;
     SCROLLINFO si;
     si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
     si.nMin = 0;
-    si.nMax = LineCount() - 1;
-    si.nPage = UINT(VisibleLines());
-    si.nPos = FTop;
-    SetScrollInfo(FWnd, SB_VERT, &si, TRUE);
-  }
-  if (FHasH) {
-    SCROLLINFO si;
-    si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
-    si.nMin = 0;
-    si.nMax = Wrapping() ? 0 : FMaxWidth;
-    si.nPage = UINT(std::max(0, FFormat.Width()));
-    si.nPos = FXOffset;
-    SetScrollInfo(FWnd, SB_HORZ, &si, TRUE);
-  }
+    si.nMax = max;
+    si.nPage = UINT(std::max(0, page));
+    si.nPos = pos;
+    SetScrollInfo(FWnd, bar, &si, TRUE);
+    if (!shown && (Style() & bit)) ShowScrollBar(FWnd, bar, FALSE);
+  };
+  if (FHasV) apply(SB_VERT, WS_VSCROLL, LineCount() - 1, VisibleLines(), FTop);
+  if (FHasH) apply(SB_HORZ, WS_HSCROLL, Wrapping() ? 0 : FMaxWidth, FFormat.Width(), FXOffset);
+  FInScrollUpdate = false;
 }
 
 void EditCtl::UpdateCaret() {
