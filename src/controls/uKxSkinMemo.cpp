@@ -121,6 +121,17 @@ void TKxSkinCustomMemo::Loaded() {
 void TKxSkinCustomMemo::UpDateScrollRange() {
   if (!HandleAllocated()) return;
   HWND h = WindowHandle();
+  // an auto-hiding bar that appears or goes takes its aligned place (and gives the memo its
+  // room) now, not only when its delayed re-arrangement comes
+  struct TShownWatch {
+    TKxSkinScrollBar* Bar;
+    bool Was;
+    explicit TShownWatch(TKxSkinScrollBar* B) : Bar(B), Was(B && B->Visible()) {}
+    ~TShownWatch() {
+      if (Bar && Bar->Visible() != Was && Bar->Parent()) Bar->Parent()->Realign();
+    }
+  };
+  TShownWatch watchV(FVScrollBar), watchH(FHScrollBar);
   if (FVScrollBar) {
     if (!Enabled()) {
       FVScrollBar->SetEnabled(false);
