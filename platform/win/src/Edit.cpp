@@ -134,6 +134,7 @@ class EditCtl {
   void LayoutRange(int byteStart, int byteEnd, int cpStart, std::vector<Line>& out) const;
   void LayoutParagraph(int byteStart, int byteEnd, int cpStart, bool hardEnd, std::vector<Line>& out) const;
   void Relayout(int byteA, int oldBytes, int newBytes);
+  void RelayoutWrapped(int first, int last, int editEnd, int delta, int textEnd, bool hard);
   void UpdateMaxWidth();
   int LineCount() const { return int(FLines.size()); }
   int LineOfCp(int cp) const;
@@ -384,6 +385,9 @@ void EditCtl::UpdateMaxWidth() {
 }
 
 // Bytes [byteA, byteA + oldBytes) were replaced by newBytes bytes (FText already holds the new text).
+// The paragraphs the change touched are laid out again and the lines after them shifted. Inside
+// one wrapped paragraph the work starts a line before the change and stops at the first new line
+// that starts where an old line after the change started: from there on the lines are the same.
 void EditCtl::Relayout(int byteA, int oldBytes, int newBytes) {
   if (!FMulti || FLines.empty()) {
     LayoutAll();
@@ -398,6 +402,13 @@ void EditCtl::Relayout(int byteA, int oldBytes, int newBytes) {
   const int oldEnd = FLines[std::size_t(l1)].End();
   const bool toEnd = l1 + 1 >= LineCount();
   const int newEnd = toEnd ? int(FText.size()) : oldEnd + delta;
+  const bool hard = FLines[std::size_t(l1)].HardEnd;
+  const int textEnd = hard ? newEnd - 2 : newEnd;  // the paragraph's text without its break
+  std::size_t inner = FText.find("\r\n", std::size_t(start));
+  if (Wrapping() && (inner == std::string::npos || int(inner) >= textEnd)) {
+    RelayoutWrapped(std::max(l0, LineOfByte(byteA) - 1), l1, byteA + newBytes, delta, textEnd, hard);
+    return;
+  }
   int oldCps = 0;
   for (int i = l0; i <= l1; ++i) oldCps += FLines[std::size_t(i)].Cps + (FLines[std::size_t(i)].HardEnd ? 2 : 0);
   std::vector<Line> fresh;
@@ -412,6 +423,61 @@ void EditCtl::Relayout(int byteA, int oldBytes, int newBytes) {
   }
   FLines.erase(FLines.begin() + l0, FLines.begin() + l1 + 1);
   FLines.insert(FLines.begin() + l0, fresh.begin(), fresh.end());
+  UpdateMaxWidth();
+}
+
+// One wrapped paragraph, old lines first..last, laid out again from line `first` in pieces of
+// text; editEnd is where the change ends in the new text.
+void EditCtl::RelayoutWrapped(int first, int last, int editEnd, int delta, int textEnd, bool hard) {
+  constexpr int kPiece = 2048;
+  std::vector<Line> fresh;
+  int b = FLines[std::size_t(first)].Byte, cp = FLines[std::size_t(first)].Cp;
+  int piece = kPiece;
+  int sync = -1, dcp = 0;
+  while (sync < 0) {
+    int e = std::min(textEnd, b + piece);
+    while (e < textEnd && IsCont(FText[std::size_t(e)])) ++e;
+    const bool final = e >= textEnd;
+    std::vector<Line> part;
+    LayoutParagraph(b, e, cp, final && hard, part);
+    if (!final) {
+      if (part.size() < 2) {
+        piece *= 2;  // one line longer than the piece
+        continue;
+      }
+      part.pop_back();  // cut by the piece's end: laid out again with what follows
+    }
+    for (const Line& l : part) {
+      if (l.Byte > editEnd) {
+        auto it = std::lower_bound(FLines.begin() + first + 1, FLines.begin() + last + 1, l.Byte - delta,
+                                   [](const Line& o, int v) { return o.Byte < v; });
+        if (it != FLines.begin() + last + 1 && it->Byte == l.Byte - delta) {
+          sync = int(it - FLines.begin());
+          dcp = l.Cp - it->Cp;
+          break;
+        }
+      }
+      fresh.push_back(l);
+    }
+    if (final || sync >= 0) break;
+    b = fresh.back().Byte + fresh.back().Bytes;
+    cp = fresh.back().Cp + fresh.back().Cps;
+    piece = kPiece;
+  }
+  int replaceEnd = sync;  // old lines [first, replaceEnd) go
+  if (sync < 0) {
+    replaceEnd = last + 1;
+    int oldCps = 0, newCps = 0;
+    for (int i = first; i <= last; ++i) oldCps += FLines[std::size_t(i)].Cps + (FLines[std::size_t(i)].HardEnd ? 2 : 0);
+    for (const Line& l : fresh) newCps += l.Cps + (l.HardEnd ? 2 : 0);
+    dcp = newCps - oldCps;
+  }
+  for (std::size_t i = std::size_t(replaceEnd); i < FLines.size(); ++i) {
+    FLines[i].Byte += delta;
+    FLines[i].Cp += dcp;
+  }
+  FLines.erase(FLines.begin() + first, FLines.begin() + replaceEnd);
+  FLines.insert(FLines.begin() + first, fresh.begin(), fresh.end());
   UpdateMaxWidth();
 }
 

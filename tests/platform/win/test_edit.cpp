@@ -380,3 +380,44 @@ TEST_F(EditTest, DestroyedFromItsOwnNotificationDoesNotCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// Edits inside a long wrapped paragraph lay out only part of it; the lines must come out as a
+// full layout of the same text gives them.
+TEST_F(EditTest, PartialLayoutMatchesAFullOne) {
+  std::string para;
+  const char* words[] = {"alpha", "be", "\xE4\xB8\xAD\xE6\x96\x87", "gamma", "delta", "epsilonic", "z", "\xE5\xAD\x97"};
+  for (int i = 0; i < 700; ++i) {
+    para += words[(i * 7) % 8];
+    para += (i % 13 == 12) ? "  " : " ";
+  }
+  Make(ES_MULTILINE, "");
+  HWND full = CreateWindowEx(0, "Edit", "", WS_CHILD | ES_MULTILINE, 10, 200, 300, 100, Parent, nullptr, nullptr, nullptr);
+  RECT r{0, 0, 157, 400};
+  SendMessage(Edit, EM_SETRECT, 0, LPARAM(&r));
+  SendMessage(full, EM_SETRECT, 0, LPARAM(&r));
+  SetWindowText(Edit, ("head\r\n" + para + "\r\ntail").c_str());
+  auto starts = [](HWND h) {
+    std::vector<int> s;
+    const int n = int(SendMessage(h, EM_GETLINECOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) s.push_back(int(SendMessage(h, EM_LINEINDEX, WPARAM(i), 0)));
+    return s;
+  };
+  struct Edit1 {
+    int A, B;
+    const char* Text;
+  };
+  const Edit1 edits[] = {{40, 40, "inserted words here "},   {300, 305, ""},       {2000, 2000, "x"},
+                         {2010, 2011, ""},                    {1200, 1200, "\r\n"}, {1200, 1202, ""},
+                         {6, 6, "longwordwithoutanyspacesatalltowrapinside"}, {2500, 2600, "\xE4\xB8\xAD"},
+                         {3, 8, ""}};
+  for (const Edit1& e : edits) {
+    SendMessage(Edit, EM_SETSEL, WPARAM(e.A), LPARAM(e.B));
+    SendMessage(Edit, EM_REPLACESEL, TRUE, LPARAM(e.Text));
+    SetWindowText(full, Text().c_str());
+    ASSERT_EQ(starts(Edit), starts(full)) << e.A << " " << e.B;
+  }
+}
+
+}  // namespace
