@@ -220,9 +220,10 @@ class EditCtl {
 };
 
 // ----- font and measuring ------------------------------------------------------------------------
+// No font (0) is the DC's default, the stock GUI font: measured as it is drawn.
 void EditCtl::SetFont(HFONT f) {
   FFont = f;
-  FFontDesc = kxwin::FontDescOf(f);
+  FFontDesc = kxwin::FontDescOf(f ? f : HFONT(GetStockObject(DEFAULT_GUI_FONT)));
   TFontMetrics m = GetFontMetrics(FFontDesc);
   FLineHeight = std::max(1, m.Height);
   FAveChar = std::max(1, m.AveCharWidth);

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/Text.h"
 #include "helpers_win.h"
+#include "win/TextDraw.h"
 #include "win/Edit.h"
 
 class EditTest : public WinTest {
@@ -51,5 +53,7 @@ class EditTest : public WinTest {
       }
     return out;
   }
+  // The font an edit without WM_SETFONT measures and draws with: the stock GUI font.
+  static TFontDesc EditFont() { return kxwin::FontDescOf(HFONT(GetStockObject(DEFAULT_GUI_FONT))); }
   HWND Parent = nullptr, Edit = nullptr;
 };

@@ -325,7 +325,7 @@ class EditWrap : public EditTest, public ::testing::WithParamInterface<WrapCase>
 TEST_P(EditWrap, LinesStartWhereTheWidthRunsOut) {
   const WrapCase& c = GetParam();
   Make(ES_MULTILINE, c.Text);
-  const int width = TextWidth(kxwin::FontDescOf(nullptr), c.WidthOf) + c.Extra;
+  const int width = TextWidth(EditFont(), c.WidthOf) + c.Extra;
   RECT r{0, 0, width, 200};
   SendMessage(Edit, EM_SETRECT, 0, LPARAM(&r));
   const int n = int(SendMessage(Edit, EM_GETLINECOUNT, 0, 0));
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditTest, WrapFollowsTheWidthAndEditsOnlyTouchTheirParagraph) {
   Make(ES_MULTILINE, "");
-  const int width = TextWidth(kxwin::FontDescOf(nullptr), "xxxx xxxx");
+  const int width = TextWidth(EditFont(), "xxxx xxxx");
   RECT r{0, 0, width, 200};
   SendMessage(Edit, EM_SETRECT, 0, LPARAM(&r));
   SetWindowText(Edit, "xxxx xxxx xxxx\r\nyy\r\nxxxx xxxx xxxx");

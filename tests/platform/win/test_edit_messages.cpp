@@ -192,7 +192,7 @@ TEST_F(EditTest, ScrollInfoFollowsTheViewAndIsKeptWhileTheBarIsHidden) {
   SetWindowText(Edit, many.c_str());  // 50 lines, the last empty
   RECT fr{};
   SendMessage(Edit, EM_GETRECT, 0, LPARAM(&fr));
-  const int visible = fr.Height() / GetFontMetrics(kxwin::FontDescOf(nullptr)).Height;  // the default GUI font
+  const int visible = fr.Height() / GetFontMetrics(EditFont()).Height;
   SCROLLINFO si;
   si.fMask = SIF_ALL;
   ASSERT_TRUE(GetScrollInfo(Edit, SB_VERT, &si));
