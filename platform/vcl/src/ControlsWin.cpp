@@ -754,6 +754,15 @@ void TWinControl::Dispatch(TMessage& M) {
         }
       }
       break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORMSGBOX:
+      // a child control's colours are its own business: asked of it as CN_BASE + message
+      if (TWinControl* c = M.LParam ? FindControl(reinterpret_cast<HWND>(M.LParam)) : nullptr; c && c != this) {
+        M.Result = c->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
+        if (M.Result) return;
+      }
+      break;
     case WM_SETCURSOR: return WMSetCursor(M);
     case WM_NCDESTROY: {
       HWND h = FHandle;

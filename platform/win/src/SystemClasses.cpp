@@ -21,6 +21,7 @@ const SystemClass kSystemClasses[] = {
     {"SYSLISTVIEW32", &RegisterListViewClass},
     {"SYSTABCONTROL32", &RegisterTabControlClass},
     {"LISTBOX", &RegisterListBoxClass},
+    {"EDIT", &RegisterEditClass},
 };
 
 }  // namespace

@@ -489,5 +489,6 @@ void RegisterHeaderClass();    // Header.cpp
 void RegisterListViewClass();  // ListView.cpp
 void RegisterTabControlClass();  // TabControl.cpp
 void RegisterListBoxClass();     // ListBox.cpp
+void RegisterEditClass();        // Edit.cpp
 
 }  // namespace kxwin::detail
