@@ -600,6 +600,7 @@ void TBaseVirtualTree::SetExpanded(PVirtualNode Node, bool Value) {
   if (!Node || Node == FRoot || Node->States.Contains(vsExpanded) == Value) return;
   InitNode(Node);
   if (Node->States.Contains(vsExpanded) == Value) return;  // initialisation may have expanded it
+  if (Value && !HasChildren(Node)) return;                 // a leaf has nothing to show
   bool allowed = true;
   if (Value) {
     if (OnExpanding) OnExpanding(this, Node, allowed);
