@@ -638,10 +638,13 @@ void TBaseVirtualTree::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
   TCustomControl::MouseDown(Button, Shift, X, Y);
   int hh = FHeader->VisibleHeight();
   if (Y < hh) {
-    if (Button != mbLeft || !FHeader->UseColumns()) return;
     int cx = X - FOffsetX;
+    if (!FHeader->UseColumns()) {
+      FHeaderPressColumn = NoColumn;
+      return;
+    }
     TVirtualTreeColumns* cols = FHeader->Columns();
-    if (FHeader->Options().Contains(hoColumnResize)) {
+    if (Button == mbLeft && FHeader->Options().Contains(hoColumnResize)) {
       int x = 0;
       for (TColumnIndex c : cols->VisibleOrder()) {
         x += cols->Items(c)->Width();
@@ -708,9 +711,9 @@ void TBaseVirtualTree::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     return;
   }
   int hh = FHeader->VisibleHeight();
-  if (FHeaderPressColumn != NoColumn || (Y < hh && !FHeader->UseColumns())) {
+  if (FHeaderPressColumn != InvalidColumn) {
     TColumnIndex pressed = FHeaderPressColumn;
-    FHeaderPressColumn = NoColumn;
+    FHeaderPressColumn = InvalidColumn;
     if (Y >= 0 && Y < hh) {
       TColumnIndex c = FHeader->UseColumns() ? FHeader->Columns()->ColumnFromPosition(X - FOffsetX) : NoColumn;
       if (c == pressed && (c == NoColumn || FHeader->Columns()->Items(c)->Options().Contains(coAllowClick)))

@@ -602,7 +602,7 @@ class TBaseVirtualTree : public TCustomControl {
   // Header column sizing by drag.
   TColumnIndex FSizingColumn = NoColumn;
   int FSizingStartX = 0, FSizingStartWidth = 0;
-  TColumnIndex FHeaderPressColumn = NoColumn;
+  TColumnIndex FHeaderPressColumn = InvalidColumn;  // the column pressed in the header (NoColumn: right of them)
   PVirtualNode FCheckPressNode = nullptr;
   bool FUpdatingBars = false;
 };
