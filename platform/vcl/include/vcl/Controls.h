@@ -518,6 +518,10 @@ class TCustomControl : public TWinControl {
   TCanvas* FCanvas;
 };
 
+// Orientation of a scroll bar.
+enum TScrollBarKind { sbHorizontal, sbVertical };
+extern const TEnumInfo TScrollBarKindInfo;
+
 // A windowed container with a scrollable range (the client moves over its children).
 class TScrollingWinControl : public TWinControl {
   KX_CLASS(TScrollingWinControl)
