@@ -245,7 +245,7 @@ void TBaseVirtualTree::FreeNodeTree(PVirtualNode Node) {
   for (auto it = Node->Children.rbegin(); it != Node->Children.rend(); ++it) FreeNodeTree(*it);
   Node->Children.clear();
   if (Node != FRoot) {
-    if (Node->States.Contains(vsSelected)) --FSelectedCount;
+    if (Node->States.Contains(vsSelected)) FSelection.erase(Node);
     if (Node == FFocusedNode) FFocusedNode = nullptr;
     if (Node == FRangeAnchor) FRangeAnchor = nullptr;
     if (Node == FCheckPressNode) FCheckPressNode = nullptr;
@@ -361,7 +361,7 @@ void TBaseVirtualTree::DeleteNode(PVirtualNode Node) {
   Node->States.Include(vsDeleting);
   PVirtualNode parent = Node->Parent;
   bool hadFocus = FFocusedNode && (FFocusedNode == Node || HasAsParent(FFocusedNode, Node));
-  unsigned selBefore = FSelectedCount;
+  std::size_t selBefore = FSelection.size();
   std::int64_t dh = Node->TotalHeight, dc = Node->TotalCount;
   unsigned index = Node->Index;
   parent->Children.erase(parent->Children.begin() + index);
@@ -372,21 +372,21 @@ void TBaseVirtualTree::DeleteNode(PVirtualNode Node) {
   FreeNodeTree(Node);
   SetOwnTotals(parent);
   if (hadFocus) DoFocusChange(nullptr, FFocusedColumn);
-  if (selBefore != FSelectedCount) DoChange(nullptr);
+  if (selBefore != FSelection.size()) DoChange(nullptr);
   StructureChanged(parent);
 }
 
 void TBaseVirtualTree::Clear() {
   if (FRoot->Children.empty()) return;
   bool hadFocus = FFocusedNode != nullptr;
-  bool hadSel = FSelectedCount != 0;
+  bool hadSel = !FSelection.empty();
   for (auto it = FRoot->Children.rbegin(); it != FRoot->Children.rend(); ++it) FreeNodeTree(*it);
   FRoot->Children.clear();
   FRoot->ChildCount = 0;
   FRoot->ChildrenHeight = FRoot->ChildrenCount = 0;
   FRoot->TotalHeight = FRoot->TotalCount = 0;
   FRoot->FenDirty = true;
-  FSelectedCount = 0;
+  FSelection.clear();
   FFocusedNode = FRangeAnchor = FCheckPressNode = nullptr;
   FOffsetX = FOffsetY = 0;
   FMaxNodeWidth = 0;
@@ -715,7 +715,7 @@ void TBaseVirtualTree::SetTextMargin(int Value) {
 }
 
 void TBaseVirtualTree::OptionsChanged() {
-  if (!IsMultiSelect() && FSelectedCount > 1) {
+  if (!IsMultiSelect() && FSelection.size() > 1) {
     PVirtualNode keep = FFocusedNode && FFocusedNode->States.Contains(vsSelected) ? FFocusedNode : nullptr;
     ClearSelection();
     if (keep) SetSelected(keep, true);
@@ -736,10 +736,10 @@ void TBaseVirtualTree::InternalSelect(PVirtualNode Node, bool Value) {
   if (!Node || Node == FRoot || Node->States.Contains(vsSelected) == Value) return;
   if (Value) {
     Node->States.Include(vsSelected);
-    ++FSelectedCount;
+    FSelection.insert(Node);
   } else {
     Node->States.Exclude(vsSelected);
-    --FSelectedCount;
+    FSelection.erase(Node);
   }
   InvalidateNode(Node);
 }
@@ -747,8 +747,8 @@ void TBaseVirtualTree::InternalSelect(PVirtualNode Node, bool Value) {
 void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value) {
   if (!Node || Node == FRoot || Node->States.Contains(vsSelected) == Value) return;
   if (Value && !IsMultiSelect()) {
-    for (PVirtualNode n = GetFirstSelected(); n; n = GetNextSelected(n))
-      if (n != Node) InternalSelect(n, false);
+    std::vector<PVirtualNode> old(FSelection.begin(), FSelection.end());
+    for (PVirtualNode n : old) InternalSelect(n, false);
   }
   InternalSelect(Node, Value);
   DoChange(Node);
@@ -761,8 +761,9 @@ std::vector<PVirtualNode> TBaseVirtualTree::GetSelectedNodes() const {
 }
 
 void TBaseVirtualTree::ClearSelection() {
-  if (!FSelectedCount) return;
-  for (PVirtualNode n = GetFirstSelected(); n; n = GetNextSelected(n)) InternalSelect(n, false);
+  if (FSelection.empty()) return;
+  std::vector<PVirtualNode> old(FSelection.begin(), FSelection.end());
+  for (PVirtualNode n : old) InternalSelect(n, false);
   DoChange(nullptr);
 }
 
@@ -780,11 +781,13 @@ void TBaseVirtualTree::SelectRange(PVirtualNode From, PVirtualNode To, bool AddT
   std::int64_t a = VisibleIndex(From), b = VisibleIndex(To);
   if (a < 0 || b < 0) return;
   if (a > b) std::swap(a, b);
-  if (!AddToSelection)
-    for (PVirtualNode n = GetFirstSelected(); n; n = GetNextSelected(n)) {
+  if (!AddToSelection) {
+    std::vector<PVirtualNode> old(FSelection.begin(), FSelection.end());
+    for (PVirtualNode n : old) {
       std::int64_t i = VisibleIndex(n);
       if (i < a || i > b) InternalSelect(n, false);
     }
+  }
   PVirtualNode n = GetNodeAtVisibleIndex(a);
   for (std::int64_t i = a; n && i <= b; ++i, n = GetNextVisible(n)) InternalSelect(n, true);
   DoChange(nullptr);
@@ -830,8 +833,9 @@ void TBaseVirtualTree::MoveFocus(PVirtualNode Node, TShiftState Shift) {
     // Ctrl moves the focus only.
   } else {
     FRangeAnchor = Node;
-    if (FSelectedCount != 1 || !Node->States.Contains(vsSelected)) {
-      for (PVirtualNode n = GetFirstSelected(); n; n = GetNextSelected(n))
+    if (FSelection.size() != 1 || !Node->States.Contains(vsSelected)) {
+      std::vector<PVirtualNode> old(FSelection.begin(), FSelection.end());
+      for (PVirtualNode n : old)
         if (n != Node) InternalSelect(n, false);
       InternalSelect(Node, true);
       DoChange(Node);
@@ -1002,7 +1006,7 @@ PVirtualNode TBaseVirtualTree::GetPreviousVisible(PVirtualNode Node) const {
 }
 
 PVirtualNode TBaseVirtualTree::GetFirstSelected() const {
-  if (!FSelectedCount) return nullptr;
+  if (FSelection.empty()) return nullptr;
   for (PVirtualNode n = GetFirst(); n; n = GetNext(n))
     if (n->States.Contains(vsSelected)) return n;
   return nullptr;

@@ -613,7 +613,7 @@ void TBaseVirtualTree::Dispatch(TMessage& M) {
     case WM_KILLFOCUS:
       TCustomControl::Dispatch(M);
       // Selection colours depend on the focus.
-      if (FSelectedCount || FFocusedNode) Invalidate();
+      if (!FSelection.empty() || FFocusedNode) Invalidate();
       return;
     default: break;
   }

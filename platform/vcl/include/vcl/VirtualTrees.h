@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "vcl/Classes.h"
@@ -386,7 +387,7 @@ class TBaseVirtualTree : public TCustomControl {
   void SetNodeHeight(PVirtualNode Node, int Value);
   bool Selected(PVirtualNode Node) const;
   void SetSelected(PVirtualNode Node, bool Value);
-  unsigned SelectedCount() const { return FSelectedCount; }
+  unsigned SelectedCount() const { return unsigned(FSelection.size()); }
   std::vector<PVirtualNode> GetSelectedNodes() const;
   void ClearSelection();
   void SelectAll(bool VisibleOnly);
@@ -585,7 +586,7 @@ class TBaseVirtualTree : public TCustomControl {
   PVirtualNode FRoot;
   unsigned FNodeDataSize = 0;
   unsigned FTotalNodes = 0;
-  unsigned FSelectedCount = 0;
+  std::unordered_set<PVirtualNode> FSelection;  // the selected nodes (deselecting costs what is selected)
   PVirtualNode FFocusedNode = nullptr;
   PVirtualNode FRangeAnchor = nullptr;
   TColumnIndex FFocusedColumn = NoColumn;
