@@ -32,6 +32,18 @@ void TKxSkinVirtualTreeT<Base>::UpdateSkinScrollBars() {
   if (!FVScrollBar && !FHScrollBar) return;
   auto mirror = [this](TKxSkinScrollBar* Bar, int Which) {
     if (!Bar) return;
+    // An aligned bar that appears or goes makes its parent re-arrange (the tree among them).
+    struct TRealign {
+      TKxSkinScrollBar* Bar;
+      bool WasVisible;
+      bool& Guard;
+      ~TRealign() {
+        if (Bar->Visible() == WasVisible || Bar->Align() == alNone || !Bar->Parent() || Guard) return;
+        Guard = true;
+        Bar->Parent()->Realign();
+        Guard = false;
+      }
+    } realign{Bar, Bar->Visible(), FInRealign};
     if (!this->Enabled()) {
       Bar->SetEnabled(false);
       return;

@@ -854,7 +854,9 @@ void TBaseVirtualTree::SetCheckType(PVirtualNode Node, TCheckType Value) {
 }
 
 void TBaseVirtualTree::SetCheckState(PVirtualNode Node, TCheckState Value) {
-  if (!Node || Node == FRoot || Node->CheckState == Value) return;
+  if (!Node || Node == FRoot) return;
+  InitNode(Node);  // its check type comes from its setup
+  if (Node->CheckState == Value) return;
   bool allowed = true;
   TCheckState s = Value;
   if (OnChecking) OnChecking(this, Node, s, allowed);
@@ -874,21 +876,26 @@ void TBaseVirtualTree::ChangeCheckState(PVirtualNode Node, TCheckState Value, bo
   }
   if (Node->CheckType == ctTriStateCheckBox && FOptions->AutoOptions().Contains(toAutoTristateTracking) &&
       !IsMixed(Value)) {
-    // Down: every tri-state descendant takes the state; up: the parents summarise their children.
+    // Down: check-box children take the state (tri-state ones pass it on); up: the parents
+    // summarise their children. Children not set up yet are set up first, so that the
+    // application's own initial state does not overwrite the propagated one later.
     TCheckState plain = IsChecked(Value) ? csCheckedNormal : csUncheckedNormal;
     std::vector<PVirtualNode> stack(Node->Children.begin(), Node->Children.end());
     while (!stack.empty()) {
       PVirtualNode n = stack.back();
       stack.pop_back();
-      if (n->CheckType != ctTriStateCheckBox) continue;
+      InitNode(n);
+      if (n->CheckType != ctTriStateCheckBox && n->CheckType != ctCheckBox) continue;
       if (n->CheckState != plain) {
         n->CheckState = plain;
         InvalidateNode(n);
       }
-      stack.insert(stack.end(), n->Children.begin(), n->Children.end());
+      if (n->CheckType == ctTriStateCheckBox) stack.insert(stack.end(), n->Children.begin(), n->Children.end());
     }
-    UpdateParentCheckState(Node->Parent);
   }
+  if ((Node->CheckType == ctTriStateCheckBox || Node->CheckType == ctCheckBox) &&
+      FOptions->AutoOptions().Contains(toAutoTristateTracking))
+    UpdateParentCheckState(Node->Parent);
 }
 
 void TBaseVirtualTree::UpdateParentCheckState(PVirtualNode Node) {

@@ -108,6 +108,7 @@ class TKxSkinVirtualTreeT : public Base {
     Bar->RemoveFreeNotification(this);
   }
   bool FLockUpdate = false;
+  bool FInRealign = false;  // re-entrancy guard of the parent's re-arrangement
   TKxSkinScrollBar* FVScrollBar = nullptr;
   TKxSkinScrollBar* FHScrollBar = nullptr;
   TKxSkinBorderPanel* FKxSkinBorderPanel = nullptr;

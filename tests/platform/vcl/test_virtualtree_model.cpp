@@ -251,6 +251,20 @@ TEST_F(VirtualTreeModel, TriStateChecksPropagate) {
   Tree->SetCheckState(p, csUncheckedNormal);
   for (PVirtualNode n : {a, b, a1}) EXPECT_EQ(Tree->CheckState(n), csUncheckedNormal);
   EXPECT_EQ(checked, (std::vector<PVirtualNode>{a, b, p}));
+  // Children made later (lazily) are set up before they take the state, so their own setup does not
+  // overwrite it; unchecking one makes the parent mixed.
+  Tree->OnInitNode = [](TBaseVirtualTree* S, PVirtualNode, PVirtualNode N, TVirtualNodeInitStates&) {
+    S->SetCheckType(N, ctCheckBox);
+    N->CheckState = csUncheckedNormal;
+  };
+  PVirtualNode q = Tree->AddChild(nullptr);
+  Tree->SetCheckType(q, ctTriStateCheckBox);
+  Tree->SetChildCount(q, 3);
+  Tree->SetCheckState(q, csCheckedNormal);
+  for (PVirtualNode c = Tree->GetFirstChild(q); c; c = c->NextSibling()) EXPECT_TRUE(Tree->Checked(c));
+  Tree->SetCheckState(Tree->GetFirstChild(q), csUncheckedNormal);
+  EXPECT_EQ(Tree->CheckState(q), csMixedNormal);
+  Tree->OnInitNode = nullptr;
   // Radio buttons: one checked among siblings.
   PVirtualNode r1 = Tree->AddChild(nullptr), r2 = Tree->AddChild(nullptr);
   Tree->SetCheckType(r1, ctRadioButton);

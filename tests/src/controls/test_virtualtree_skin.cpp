@@ -234,3 +234,43 @@ TEST_F(SkinVirtualTree, DrawTreeMirrorsToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layout of a list page: a border panel holding the tree (client-aligned) between a vertical
+// bar on the right and a horizontal bar at the bottom, the bars linked before the tree is shown.
+TEST_F(SkinVirtualTree, BarsAlignedInAPanelShowForWideColumnsAndManyRows) {
+  auto* frame = new TKxSkinBorderPanel(Form);
+  frame->SetBounds(0, 0, 300, 200);
+  frame->SetParent(Form);
+  frame->SetVisible(false);  // built hidden, shown later (as a page of a gallery or a tab)
+  auto* v = new TKxSkinScrollBar(Form);
+  v->SetKind(sbVertical);
+  v->SetParent(frame);
+  v->SetWidth(10);
+  v->SetAlign(alRight);
+  auto* h = new TKxSkinScrollBar(Form);
+  h->SetParent(frame);
+  h->SetHeight(10);
+  h->SetAlign(alBottom);
+  auto* t = new TKxSkinVirtualStringTree(Form);
+  t->SetParent(frame);
+  t->SetAlign(alClient);
+  TVirtualTreeColumn* c = t->Header()->Columns()->Add();
+  c->SetWidth(500);
+  t->SetRootNodeCount(1000);
+  t->SetVScrollBar(v);
+  t->SetHScrollBar(h);
+  Pump();
+  frame->SetVisible(true);
+  Pump();
+  EXPECT_TRUE(v->Visible());
+  EXPECT_TRUE(h->Visible());
+  EXPECT_TRUE(h->Enabled());
+  EXPECT_EQ(h->Max(), 499);
+  EXPECT_EQ(h->PageSize(), t->ClientWidth());
+  h->SetPosition(100);
+  EXPECT_EQ(t->OffsetX(), -100);
+}
+
+}  // namespace
