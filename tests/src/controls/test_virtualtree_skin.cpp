@@ -240,20 +240,24 @@ namespace {
 // The layout of a list page: a border panel holding the tree (client-aligned) between a vertical
 // bar on the right and a horizontal bar at the bottom, the bars linked before the tree is shown.
 TEST_F(SkinVirtualTree, BarsAlignedInAPanelShowForWideColumnsAndManyRows) {
-  auto* frame = new TKxSkinBorderPanel(Form);
+  // Built on a form that is not shown yet, hidden, and shown later (a page of a gallery or a tab).
+  auto* page = new TForm(nullptr);
+  Owned.push_back(page);
+  page->SetBorderStyle(bsNone);
+  page->SetBounds(50, 50, 400, 300);
+  auto* frame = new TKxSkinBorderPanel(page);
   frame->SetBounds(0, 0, 300, 200);
-  frame->SetParent(Form);
-  frame->SetVisible(false);  // built hidden, shown later (as a page of a gallery or a tab)
-  auto* v = new TKxSkinScrollBar(Form);
+  frame->SetParent(page);
+  auto* v = new TKxSkinScrollBar(page);
   v->SetKind(sbVertical);
   v->SetParent(frame);
   v->SetWidth(10);
   v->SetAlign(alRight);
-  auto* h = new TKxSkinScrollBar(Form);
+  auto* h = new TKxSkinScrollBar(page);
   h->SetParent(frame);
   h->SetHeight(10);
   h->SetAlign(alBottom);
-  auto* t = new TKxSkinVirtualStringTree(Form);
+  auto* t = new TKxSkinVirtualStringTree(page);
   t->SetParent(frame);
   t->SetAlign(alClient);
   TVirtualTreeColumn* c = t->Header()->Columns()->Add();
@@ -261,9 +265,12 @@ TEST_F(SkinVirtualTree, BarsAlignedInAPanelShowForWideColumnsAndManyRows) {
   t->SetRootNodeCount(1000);
   t->SetVScrollBar(v);
   t->SetHScrollBar(h);
+  frame->SetVisible(false);
+  page->Show();
   Pump();
   frame->SetVisible(true);
   Pump();
+  EXPECT_EQ(t->Top() + t->Height(), h->Top()) << "the tree ends above the horizontal bar";
   EXPECT_TRUE(v->Visible());
   EXPECT_TRUE(h->Visible());
   EXPECT_TRUE(h->Enabled());
