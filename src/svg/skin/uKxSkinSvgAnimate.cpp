@@ -206,11 +206,9 @@ void TKxSkinSvgAnimate::Tick() {
     FCurrentTime = d;
     FTimer->SetEnabled(false);
     FActive = false;
-    Invalidate();
     auto alive = FAlive.Watch();
     if (OnComplete) OnComplete(this);
-    if (!alive) return;  // freed by its handler
-    return;
+    if (!alive) return;  // freed by its handler: nothing of it may be touched
   }
   Invalidate();
 }
