@@ -349,7 +349,9 @@ int TKxSkinResManager::IndexOfFileName_RunTime(const std::string& Name) {
 int TKxSkinResManager::IndexOfSvgRes(const TKxResID& ResID) {
   BindLists(false);
   const TKxSvgImageListAccess& a = SvgAccess();
-  if (!FSvgImageList || !a.Count || !a.ResID) return -1;
+  if (!FSvgImageList) return -1;
+  if (a.IndexOf) return a.IndexOf(FSvgImageList, ResID);
+  if (!a.Count || !a.ResID) return -1;
   std::string key = KxResNameKey(ResID);
   int n = a.Count(FSvgImageList);
   for (int i = 0; i < n; ++i)

@@ -46,6 +46,9 @@ using PKxSkinImageNode = TKxSkinImageNodeRec*;
 struct TKxSvgImageListAccess {
   std::function<int(TComponent* List)> Count;
   std::function<std::string(TComponent* List, int Index)> ResID;
+  // Optional: the first item whose trimmed upper-case name is ResID's, or -1 (without it the
+  // manager scans the items with Count and ResID).
+  std::function<int(TComponent* List, const std::string& ResID)> IndexOf;
   // Appends an item; returns its index.
   std::function<int(TComponent* List, const std::string& SvgText, const std::string& ResID,
                     const std::string& Description)>

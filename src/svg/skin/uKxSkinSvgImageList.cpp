@@ -7,6 +7,7 @@
 
 #include "gfx/Bitmap32.h"
 #include "gfx/Color32.h"
+#include "uKxSkinImageList.h"
 #include "uKxSkinResDM.h"
 #include "uKxSkinResManager.h"
 #include "uKxSkinSvgAnimate.h"
@@ -57,6 +58,8 @@ void TKxSkinSvgImageItem::Touch() { FStamp = NextSvgItemStamp(); }
 void TKxSkinSvgImageItem::SetResID(const std::string& Value) {
   if (Value == FResID) return;
   FResID = Value;
+  if (Collection())
+    if (auto* list = dynamic_cast<TKxSkinSvgImageList*>(Collection()->GetOwner())) list->NamesChanged();
   Touch();
   Changed(false);
 }
@@ -77,6 +80,8 @@ void TKxSkinSvgImageItem::Assign(TPersistent* Source) {
   if (auto* src = dynamic_cast<TKxSkinSvgImageItem*>(Source)) {
     if (src == this) return;
     FResID = src->FResID;
+    if (Collection())
+      if (auto* list = dynamic_cast<TKxSkinSvgImageList*>(Collection()->GetOwner())) list->NamesChanged();
     FDescription = src->FDescription;
     FSVGData->Assign(src->FSVGData);
     Touch();
@@ -109,6 +114,10 @@ TKxSkinSvgImageItem* TKxSkinSvgImageCollection::Items(int Index) const {
 }
 
 TPersistent* TKxSkinSvgImageCollection::GetOwner() const { return FOwner; }
+
+void TKxSkinSvgImageCollection::Notify(TCollectionItem* /*Item*/, TCollectionNotification /*Action*/) {
+  if (FOwner) FOwner->NamesChanged();
+}
 
 void TKxSkinSvgImageCollection::Update(TCollectionItem* /*Item*/) {
   if (!FOwner) return;
@@ -165,6 +174,23 @@ int TKxSkinSvgImageList::AddSvg(const std::string& AResID, const TKxSvgBrush* AS
 int TKxSkinSvgImageList::FindByResID(const std::string& AResID) const {
   for (int i = 0; i < FImages->Count(); ++i)
     if (AnsiSameText(FImages->Items(i)->ResID(), AResID)) return i;
+  return -1;
+}
+
+int TKxSkinSvgImageList::IndexOfResName(const std::string& AResID) const {
+  const std::string key = KxResNameKey(AResID);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!FNameIndexValid) {
+      FNameIndex.clear();
+      for (int i = FImages->Count() - 1; i >= 0; --i) FNameIndex[KxResNameKey(FImages->Items(i)->ResID())] = i;
+      FNameIndexValid = true;
+    }
+    auto it = FNameIndex.find(key);
+    if (it == FNameIndex.end()) return -1;
+    // Items may have been moved behind the index's back: a hit must still carry the name.
+    if (it->second < FImages->Count() && KxResNameKey(FImages->Items(it->second)->ResID()) == key) return it->second;
+    FNameIndexValid = false;
+  }
   return -1;
 }
 
@@ -353,6 +379,10 @@ TKxSvgImageListAccess MakeAccess() {
   };
   a.RenderText = [](const std::string& SvgText, double Scale, TKxSkinImage& Image) {
     return SvgDataToKxSkinImage(SvgText, Image, float(Scale), 1.0f);
+  };
+  a.IndexOf = [](TComponent* List, const std::string& ResID) {
+    TKxSkinSvgImageList* l = AsList(List);
+    return l ? l->IndexOfResName(ResID) : -1;
   };
   a.Stamp = [](TComponent* List, int Index) -> std::uint64_t {
     TKxSkinSvgImageItem* item = ItemOf(List, Index);

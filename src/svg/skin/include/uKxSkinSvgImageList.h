@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "uKxSkinSvgLib.h"
 #include "vcl/ImgList.h"
@@ -60,6 +61,7 @@ class TKxSkinSvgImageCollection : public TCollection {
   TPersistent* GetOwner() const override;
   // Marks the list as needing a refresh and calls its Change.
   void Update(TCollectionItem* Item) override;
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
 
  private:
   TKxSkinSvgImageList* FOwner;
@@ -83,6 +85,11 @@ class TKxSkinSvgImageList : public TCustomImageList {
   int AddSvg(const std::string& AResID, const TKxSvgBrush* ASvgData = nullptr, const std::string& ADescription = "");
   // The first item whose ResID equals AResID without regard to case, or -1.
   int FindByResID(const std::string& AResID) const;
+  // The first item whose ResID, trimmed and upper-cased, equals AResID's (the resource manager's
+  // rule), or -1: a hashed index, rebuilt after items were added, removed or renamed and
+  // checked on every hit.
+  int IndexOfResName(const std::string& AResID) const;
+  void NamesChanged() { FNameIndexValid = false; }
 
   void Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled = true);
   void DoDraw(int Index, TCanvas* Canvas, int X, int Y, unsigned Style, bool Enabled = true);
@@ -111,6 +118,8 @@ class TKxSkinSvgImageList : public TCustomImageList {
   bool FNeedsRefresh = true;
   bool FRefreshing = false;
   int FSeenWidth, FSeenHeight;
+  mutable std::unordered_map<std::string, int> FNameIndex;
+  mutable bool FNameIndexValid = false;
 };
 
 // "#rrggbb" in lower-case hex from the colour (system colours resolved).

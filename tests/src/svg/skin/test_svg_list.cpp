@@ -271,3 +271,23 @@ TEST_F(SvgListTest, StoredFormReadsBackByteForByte) {
   EXPECT_TRUE(copy.AutoRefresh());
   EXPECT_EQ(ComponentToText(&copy), text);
 }
+
+TEST_F(SvgListTest, NameIndexFollowsRenamesMovesAndDeletes) {
+  Add("A", kSquare);
+  Add("B", kSquare);
+  Add("C", kSquare);
+  EXPECT_EQ(List->IndexOfResName(" b "), 1);
+  List->Images()->Items(1)->SetResID("X");
+  EXPECT_EQ(List->IndexOfResName("B"), -1);
+  EXPECT_EQ(List->IndexOfResName("x"), 1);
+  List->Images()->Items(2)->SetIndex(0);  // C moves to the front
+  EXPECT_EQ(List->IndexOfResName("c"), 0);
+  EXPECT_EQ(List->IndexOfResName("a"), 1);
+  List->Images()->Delete(0);
+  EXPECT_EQ(List->IndexOfResName("C"), -1);
+  EXPECT_EQ(List->IndexOfResName("A"), 0);
+  Add("a", kSquare);  // a second item of the same name: the first one is found
+  EXPECT_EQ(List->IndexOfResName("A"), 0);
+  List->Images()->Delete(0);
+  EXPECT_EQ(List->IndexOfResName("A"), 1);
+}
