@@ -81,6 +81,23 @@ TEST(SvgSkinModule, TheDataModuleHoldsTheRealListWithTheDefaultIcons) {
   EXPECT_EQ(GetKxSkinResDM_KxSkinImageListMain()->Bitmaps()->Count(), 84);
 }
 
+TEST(SvgSkinModule, AModuleBuiltBeforeTheListClassArrivedIsBuiltAgainWithIt) {
+  // Whichever static initialiser runs first: a module made without the class has no SVG list
+  // (the catalogue still loads), and installing the class makes it again with the list.
+  TClass cls = KxSkinSvgImageListClass();
+  ASSERT_NE(cls, nullptr);
+  SetKxSkinSvgImageListClass(nullptr);
+  ReloadKxSkinResDM();
+  EXPECT_EQ(GetKxSkinResDM_KxSkinSvgImageListMain(), nullptr);
+  EXPECT_EQ(GetKxSkinResDM_KxSkinImageListMain()->Bitmaps()->Count(), 84);
+  EXPECT_EQ(TKxSkinResManagerObj()->GetImageByNameSvg("KxSvg_home"), nullptr);
+  SetKxSkinSvgImageListClass(cls);
+  auto* list = dynamic_cast<TKxSkinSvgImageList*>(GetKxSkinResDM_KxSkinSvgImageListMain());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Images()->Count(), 16);
+  EXPECT_NE(TKxSkinResManagerObj()->GetImageByNameSvg("KxSvg_home"), nullptr);
+}
+
 TEST(SvgSkinModule, TheDefaultFormRoundTripsByteForByte) {
   ReloadKxSkinResDM();
   std::string_view embedded = KxSkinResDMDefaultFormText();
