@@ -4,7 +4,7 @@
 #   lib/cmake/KxSkin/                KxSkinConfig.cmake, its version file, the targets and the
 #                                    third-party dependency list
 #   lib/pkgconfig/kxskin.pc
-# find_package(KxSkin) gives KxSkin::gfx, ::win, ::vcl, ::host, ::svg, ::core, ::controls,
+# find_package(KxSkin) gives KxSkin::gfx, ::win, ::vcl, ::host, ::svg, ::core, ::svgskin, ::controls,
 # ::caption, ::form (one per library) and KxSkin::KxSkin (all of them).
 include(CMakePackageConfigHelpers)
 
@@ -39,11 +39,16 @@ install(FILES ${PROJECT_BINARY_DIR}/package/KxSkinConfig.cmake
 # pkg-config: the libraries in link order (users first), then every third-party module; all of
 # them under Requires, since static libraries need their dependencies on every link line.
 set(KX_PC_LIBS "")
-foreach(lib kx_form kx_caption kx_controls kx_core kx_host kx_vcl kx_win kx_svg kx_gfx)
+foreach(lib kx_form kx_caption kx_controls kx_svgskin kx_core kx_host kx_vcl kx_win kx_svg kx_gfx)
   if(lib IN_LIST kx_libraries)
     string(APPEND KX_PC_LIBS " -l${lib}")
   endif()
 endforeach()
+# kx_svgskin installs the skin's SVG list when the program starts; its anchor keeps that object
+# file in the link (the same option its CMake target carries).
+if(kx_svgskin IN_LIST kx_libraries)
+  string(PREPEND KX_PC_LIBS " -Wl,--undefined=KxSkinSvgUnitLinkAnchor")
+endif()
 list(JOIN KX_GFX_PKG_MODULES " " kx_pc_gfx)
 list(JOIN KX_HOST_PKG_MODULES " " kx_pc_host)
 set(KX_PC_REQUIRES "${kx_pc_gfx} ${kx_pc_host} libjpeg pugixml")

@@ -1,6 +1,6 @@
 // A small skinned application written against the installed KxSkin package: a skinned form with a
-// title and a close button in its title bar, a panel, a label, a check box and a button, all built
-// in code.
+// title and a close button in its title bar, a panel, a label, a check box, a button and an SVG
+// icon of the default skin, all built in code.
 //
 //   kxskin_consumer                    runs live: the form is a window of the X11 desktop (needs a display)
 //   kxskin_consumer --headless out.png shows the form on the in-memory desktop, ticks the check
@@ -18,6 +18,8 @@
 #include "uKxSkinNCButton.h"
 #include "uKxSkinNCLabel.h"
 #include "uKxSkinPanel.h"
+#include "uKxSkinResManager.h"
+#include "uKxSkinSvgImage.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -65,6 +67,12 @@ TMainWindow Build() {
   w.Button->SetParent(form);
   w.Button->SetBounds(16, 140, 120, 30);
   w.Button->SetCaption("Press me");
+
+  // An icon of the default skin's SVG set: linking the package is all it takes.
+  auto* icon = new TKxSkinSvgImage(form);
+  icon->SetParent(form);
+  icon->SetBounds(148, 143, 24, 24);
+  icon->SetKxResID("KxSvg_check");
   w.Button->OnClick = [label, check = w.Check](TObject*) {
     label->SetCaption(check->Checked() ? "Pressed, and you will be remembered." : "Pressed.");
   };
@@ -91,7 +99,12 @@ int RunHeadless(const std::string& png) {
   host.Step(300);
   const bool saved = host.SaveDesktopPNG(png);
   const bool checked = w.Check->Checked();
+  const bool svg = TKxSkinResManagerObj()->GetImageByName("KxSvg_check") != nullptr;
   delete w.Form;
+  if (!svg) {
+    std::fprintf(stderr, "kxskin_consumer: the skin's SVG icons are missing\n");
+    return 1;
+  }
   if (!saved) {
     std::fprintf(stderr, "kxskin_consumer: cannot write %s\n", png.c_str());
     return 1;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "uKxSkinResManager.h"
 #include "vcl/Streaming.h"
 #include "vcl/TypInfo.h"
 
@@ -14,11 +15,39 @@ TKxSkinResDM* KxSkinResDM = nullptr;
 
 std::string_view KxSkinResDMDefaultFormText() { return std::string_view(kKxSkinResDMText, kKxSkinResDMTextSize); }
 
-TClass TKxSkinSvgImageList::StaticClass() {
-  static const TClass c =
-      TClassBuilder<TKxSkinSvgImageList>("TKxSkinSvgImageList", TComponent::StaticClass()).Component().Build();
-  return c;
+namespace {
+
+TClass gSvgImageListClass = nullptr;
+
+const char* const kSvgBlockStart = "object KxSkinImageListSvg: TKxSkinSvgImageList";
+
+// The stored form without its SVG list block (for a module built without the SVG list class).
+std::string WithoutSvgBlock(std::string Text) {
+  std::string block = ExtractSkinListBlock(Text, kSvgBlockStart);
+  if (block.empty()) return Text;
+  block.pop_back();  // the newline the extraction adds
+  std::size_t at = Text.find(block);
+  if (at == std::string::npos) return Text;
+  std::size_t len = block.size();
+  if (at + len < Text.size() && Text[at + len] == '\n') ++len;
+  Text.erase(at, len);
+  return Text;
 }
+
+}  // namespace
+
+void SetKxSkinSvgImageListClass(TClass Cls) {
+  if (Cls == gSvgImageListClass) return;
+  gSvgImageListClass = Cls;
+  if (Cls) RegisterClass(Cls);
+  // A module made before the class arrived has no SVG list: make it again with one.
+  if (KxSkinResDM && !KxSkinResDM->KxSkinImageListSvg() && Cls) {
+    delete KxSkinResDM;
+    KxSkinResDM = TKxSkinResDM::CreateDefault(nullptr);
+  }
+}
+
+TClass KxSkinSvgImageListClass() { return gSvgImageListClass; }
 
 TClass TKxSkinResDM::StaticClass() {
   static const TClass c = TClassBuilder<TKxSkinResDM>("TKxSkinResDM", TDataModule::StaticClass()).Component().Build();
@@ -28,8 +57,10 @@ TClass TKxSkinResDM::StaticClass() {
 TKxSkinResDM::TKxSkinResDM(TComponent* AOwner) : TDataModule(AOwner) {
   FKxSkinImageListMain = new TKxSkinImageList(this);
   FKxSkinImageListMain->SetName("KxSkinImageListMain");
-  FKxSkinImageListSvg = new TKxSkinSvgImageList(this);
-  FKxSkinImageListSvg->SetName("KxSkinImageListSvg");
+  if (gSvgImageListClass && gSvgImageListClass->CreateComponent) {
+    FKxSkinImageListSvg = gSvgImageListClass->CreateComponent(this);
+    FKxSkinImageListSvg->SetName("KxSkinImageListSvg");
+  }
 }
 
 TKxSkinResDM::~TKxSkinResDM() { DestroyComponents(); }
@@ -44,7 +75,8 @@ void TKxSkinResDM::Notification(TComponent* AComponent, TOperation Operation) {
 
 void RegisterKxSkinResDMClasses() {
   RegisterKxSkinImageListClasses();
-  RegisterClasses({TKxSkinSvgImageList::StaticClass(), TKxSkinResDM::StaticClass()});
+  RegisterClass(TKxSkinResDM::StaticClass());
+  if (gSvgImageListClass) RegisterClass(gSvgImageListClass);
 }
 
 TKxSkinResDM* TKxSkinResDM::CreateDefault(TComponent* AOwner) {
@@ -53,7 +85,9 @@ TKxSkinResDM* TKxSkinResDM::CreateDefault(TComponent* AOwner) {
   std::string_view text = KxSkinResDMDefaultFormText();
   if (!text.empty()) {
     try {
-      TComponent* c = CreateComponentFromText(std::string(text), nullptr);
+      std::string form(text);
+      if (!gSvgImageListClass) form = WithoutSvgBlock(std::move(form));
+      TComponent* c = CreateComponentFromText(form, nullptr);
       dm = dynamic_cast<TKxSkinResDM*>(c);
       if (!dm) {
         delete c;

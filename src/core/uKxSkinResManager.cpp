@@ -349,7 +349,9 @@ int TKxSkinResManager::IndexOfFileName_RunTime(const std::string& Name) {
 int TKxSkinResManager::IndexOfSvgRes(const TKxResID& ResID) {
   BindLists(false);
   const TKxSvgImageListAccess& a = SvgAccess();
-  if (!FSvgImageList || !a.Count || !a.ResID) return -1;
+  if (!FSvgImageList) return -1;
+  if (a.IndexOf) return a.IndexOf(FSvgImageList, ResID);
+  if (!a.Count || !a.ResID) return -1;
   std::string key = KxResNameKey(ResID);
   int n = a.Count(FSvgImageList);
   for (int i = 0; i < n; ++i)
@@ -415,30 +417,66 @@ TKxSkinImage* TKxSkinResManager::GetImageByFileName(const std::string& FileName)
   return result;
 }
 
+TKxSkinImage* TKxSkinResManager::CachedSvgRaster(const std::string& Key, int SvgIndex, int Width, int Height) {
+  const TKxSvgImageListAccess& a = SvgAccess();
+  std::uint64_t stamp = a.Stamp ? a.Stamp(FSvgImageList, SvgIndex) : 0;
+  std::string cacheKey = KxResNameKey(Key);
+  int ri = IndexOfFileName_RunTime(Key);
+  if (ri >= 0) {
+    auto it = FSvgRasters.find(cacheKey);
+    // A raster made from an older state of the item is dropped (its holders re-resolve).
+    if (it == FSvgRasters.end() || it->second.second == stamp) return FRunTimeImageList->Bitmap(ri);
+    RemoveRunTimeEntry(Key);
+  }
+  TKxSkinImage img;
+  try {
+    bool ok = Width > 0 ? (a.RenderItemSize && a.RenderItemSize(FSvgImageList, SvgIndex, Width, Height, img))
+                        : (a.RenderItem && a.RenderItem(FSvgImageList, SvgIndex, 1.0, img));
+    if (!ok) return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  bool wasInSync = FRunIdx.InSync(FRunTimeImageList);
+  TKxSkinBitmapItem* item = FRunTimeImageList->Bitmaps()->Add();
+  item->SetResID(Key);
+  item->SetBitmap(&img);
+  item->GetBitmap()->SetIsFromSVG(true);
+  FRunIdx.Add(FRunTimeImageList, Key, item->Index(), wasInSync);
+  std::string nameKey = a.ResID ? KxResNameKey(a.ResID(FSvgImageList, SvgIndex)) : cacheKey;
+  FSvgRasters[cacheKey] = {nameKey, stamp};
+  return item->GetBitmap();
+}
+
 TKxSkinImage* TKxSkinResManager::GetImageByNameSvg(const TKxResID& ResID, bool /*UseDPIImage*/) {
   if (ResID.empty()) return nullptr;
   BindLists(false);
   if (!FSvgImageList) return nullptr;
   int si = IndexOfSvgRes(ResID);
   if (si < 0) return nullptr;
-  TKxResID key = GetDPIScaleResID(ResID);
-  int ri = IndexOfFileName_RunTime(key);
-  if (ri >= 0) return FRunTimeImageList->Bitmap(ri);
-  const TKxSvgImageListAccess& a = SvgAccess();
-  if (!a.RenderItem) return nullptr;
-  TKxSkinImage img;
-  try {
-    if (!a.RenderItem(FSvgImageList, si, 1.0, img)) return nullptr;
-  } catch (const std::exception&) {
-    return nullptr;
+  return CachedSvgRaster(GetDPIScaleResID(ResID), si, 0, 0);
+}
+
+TKxSkinImage* TKxSkinResManager::GetSvgImageBySize(const TKxResID& ResID, int Width, int Height) {
+  if (Width < 1 || Height < 1 || Trim(ResID).empty()) return nullptr;
+  BindLists(false);
+  if (!FSvgImageList) return nullptr;
+  int si = IndexOfSvgRes(ResID);
+  if (si < 0) return nullptr;
+  std::string key = Trim(ResID) + "@" + std::to_string(Width) + "x" + std::to_string(Height);
+  return CachedSvgRaster(key, si, Width, Height);
+}
+
+void TKxSkinResManager::DropSvgRasters(const std::string& ResID) {
+  std::string nameKey = KxResNameKey(ResID);
+  for (auto it = FSvgRasters.begin(); it != FSvgRasters.end();) {
+    if (it->second.first == nameKey) {
+      std::string key = it->first;
+      it = FSvgRasters.erase(it);
+      RemoveRunTimeEntry(key);
+    } else {
+      ++it;
+    }
   }
-  bool wasInSync = FRunIdx.InSync(FRunTimeImageList);
-  TKxSkinBitmapItem* item = FRunTimeImageList->Bitmaps()->Add();
-  item->SetResID(key);
-  item->SetBitmap(&img);
-  item->GetBitmap()->SetIsFromSVG(true);
-  FRunIdx.Add(FRunTimeImageList, key, item->Index(), wasInSync);
-  return item->GetBitmap();
 }
 
 // ---- Editing ----
@@ -507,11 +545,14 @@ int TKxSkinResManager::ReplaceSvgRes(const TKxResID& DestResID, const std::strin
   const TKxSvgImageListAccess& a = SvgAccess();
   if (si < 0 || !a.SetSource) return -1;
   a.SetSource(FSvgImageList, si, ReadUTF8File(NativePath(SvgFileName)));
+  // Rasters of the old source would otherwise be served on (the item's stamp moved as well).
+  DropSvgRasters(DestResID);
   DoImageChanged();
   return si;
 }
 
 void TKxSkinResManager::RemoveRunTimeEntry(const std::string& ResID) {
+  FSvgRasters.erase(KxResNameKey(ResID));
   int i = IndexOfFileName_RunTime(ResID);
   if (i < 0) return;
   FRunTimeImageList->Bitmaps()->Delete(i);
@@ -534,7 +575,8 @@ void TKxSkinResManager::DeleteSvg(const TKxResID& ResID) {
   const TKxSvgImageListAccess& a = SvgAccess();
   if (si >= 0 && a.Delete) {
     a.Delete(FSvgImageList, si);
-    // Its raster in the run-time cache can no longer be reached under the SVG's name.
+    // Its rasters in the run-time cache can no longer be reached under the SVG's name.
+    DropSvgRasters(ResID);
     RemoveRunTimeEntry(GetDPIScaleResID(ResID));
     DoImageChanged();
     return;

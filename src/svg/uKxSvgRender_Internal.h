@@ -252,6 +252,12 @@ class TSvgPathBuilder {
   std::size_t FPointCount = 0;
 };
 
+// Largest number of chords a full turn of an ellipse or arc is flattened into.
+constexpr int kMaxArcSegments = 4096;
+// Equal angle steps over Sweep radians on a radius of Radius whose chords stay within Tol of the
+// arc (at least 1, capped in proportion to kMaxArcSegments).
+int ArcStepsFor(double Radius, double Sweep, double Tol);
+
 void ParsePathData(TSvgPathBuilder& builder, std::string_view text);
 void AddArcTo(TSvgPathBuilder& builder, double x1, double y1, double rx, double ry, double angle, bool largeArc,
               bool sweep, double x2, double y2);

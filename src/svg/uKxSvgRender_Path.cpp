@@ -85,6 +85,19 @@ void TSvgPathBuilder::Reset() {
 // ---------------------------------------------------------------------------------------------
 // Shapes
 
+// Equal angle steps over Sweep radians on a radius of Radius (both in the builder's units) whose
+// chords stay within Tol of the arc: a chord spanning angle a lies Radius (1 - cos(a / 2)) inside
+// it. Capped like curves, at most kMaxArcSegments for a full turn.
+int ArcStepsFor(double Radius, double Sweep, double Tol) {
+  if (!(Radius > 0) || !(Sweep > 0) || !(Tol > 0) || !std::isfinite(Radius) || !std::isfinite(Sweep)) return 1;
+  if (Tol >= Radius) return 1;
+  double maxAngle = 2 * std::acos(1 - Tol / Radius);
+  if (!(maxAngle > 0)) return kMaxArcSegments;
+  double n = std::ceil(Sweep / maxAngle);
+  double cap = std::ceil(kMaxArcSegments * std::min(1.0, Sweep / (2 * M_PI)));
+  return int(std::clamp(n, 1.0, std::max(1.0, cap)));
+}
+
 void AddArcTo(TSvgPathBuilder& builder, double x1, double y1, double rx, double ry, double angle, bool largeArc,
               bool sweep, double x2, double y2) {
   if (rx == 0 || ry == 0) {
@@ -130,6 +143,7 @@ void AddArcTo(TSvgPathBuilder& builder, double x1, double y1, double rx, double 
     return;
   }
   int n = std::max(2, int(std::ceil(std::fabs(dtheta) / (M_PI / 18))));
+  n = std::max(n, ArcStepsFor(std::max(rx, ry), std::fabs(dtheta), builder.Tolerance));
   for (int i = 1; i <= n; ++i) {
     double th = theta1 + dtheta * i / n;
     double ct = std::cos(th), st = std::sin(th);
@@ -184,9 +198,20 @@ int StrideFor(const TSvgPathBuilder& builder, double rx, double ry, double stepD
   return StepStride(std::max(std::fabs(rx), std::fabs(ry)) * builder.PixelScale, stepDeg);
 }
 
-// Corner k: 0 from -pi/2 to 0, 1 from 0 to pi/2, 2 from pi/2 to pi, 3 from pi to 3 pi/2.
+// Corner k: 0 from -pi/2 to 0, 1 from 0 to pi/2, 2 from pi/2 to pi, 3 from pi to 3 pi/2. The 36
+// fixed steps are kept while they meet the builder's tolerance; a larger corner takes as many
+// equal steps as the tolerance asks for.
 void CornerArc(TSvgPathBuilder& builder, double cx, double cy, double rx, double ry, int k) {
   const TStepTables& t = Steps();
+  int need = ArcStepsFor(std::max(std::fabs(rx), std::fabs(ry)), M_PI / 2, builder.Tolerance);
+  if (need > 36) {
+    const double start = -M_PI / 2 + k * (M_PI / 2);
+    for (int i = 0; i <= need; ++i) {
+      double th = start + (M_PI / 2) * i / need;
+      builder.LineTo(cx + rx * std::cos(th), cy + ry * std::sin(th));
+    }
+    return;
+  }
   int stride = StrideFor(builder, rx, ry, 2.5);
   for (int i = 0; i <= 36; i += stride) builder.LineTo(cx + rx * t.CornerCos[k][i], cy + ry * t.CornerSin[k][i]);
 }
@@ -195,8 +220,19 @@ void CornerArc(TSvgPathBuilder& builder, double cx, double cy, double rx, double
 
 void AddEllipse(TSvgPathBuilder& builder, double cx, double cy, double rx, double ry) {
   const TStepTables& t = Steps();
-  int stride = StrideFor(builder, rx, ry, 10);
   builder.MoveTo(cx + rx, cy);
+  // The 36 fixed steps while they meet the builder's tolerance (as curves do); a larger ellipse
+  // takes as many equal steps as the tolerance asks for, so it is never faceted.
+  int need = ArcStepsFor(std::max(std::fabs(rx), std::fabs(ry)), 2 * M_PI, builder.Tolerance);
+  if (need > 36) {
+    for (int i = 1; i <= need; ++i) {
+      double th = 2 * M_PI * i / need;
+      builder.LineTo(cx + rx * std::cos(th), cy + ry * std::sin(th));
+    }
+    builder.ClosePath();
+    return;
+  }
+  int stride = StrideFor(builder, rx, ry, 10);
   for (int i = 0; i <= 36; i += stride) builder.LineTo(cx + rx * t.FullCos[i], cy + ry * t.FullSin[i]);
   builder.ClosePath();
 }

@@ -285,13 +285,16 @@ double SvgStrToFloat(std::string_view text) {
     std::size_t j = i + 1;
     std::string exp = "e";
     if (j < n && (text[j] == '+' || text[j] == '-')) exp.push_back(text[j++]);
+    // The exponent's value, however many digits (leading zeros included) spell it; beyond 99999
+    // every result is out of range anyway, so it is capped there.
+    long exponent = 0;
     std::size_t digits = 0;
     while (j < n && IsDigit(text[j])) {
-      if (digits < 9) exp.push_back(text[j]);  // longer exponents are out of range anyway
+      if (exponent < 99999) exponent = std::min(99999L, exponent * 10 + long(text[j] - '0'));
       ++digits;
       ++j;
     }
-    if (digits > 0) buf += exp;
+    if (digits > 0) buf += exp + std::to_string(exponent);
   }
   double v = 0;
   auto res = std::from_chars(buf.data(), buf.data() + buf.size(), v);

@@ -37,6 +37,18 @@ TEST(PublicHeaders, SvgDocumentRendersToABitmap) {
   EXPECT_EQ(bmp.Pixel(4, 3), Color32(255, 0, 0));
 }
 
+// Linking the umbrella target is all it takes for the skin's SVG icons: the data module has its
+// SVG list and the resource manager rasterises its items.
+TEST(PublicHeaders, SkinSvgIconsResolveWithoutAnySetUp) {
+  auto* list = dynamic_cast<TKxSkinSvgImageList*>(TKxSkinResManagerObj()->SvgImageList());
+  ASSERT_NE(list, nullptr);
+  EXPECT_GE(list->FindByResID("KxSvg_home"), 0);
+  TKxSkinImage* img = TKxSkinResManagerObj()->GetSvgImageBySize("KxSvg_home", 32, 32);
+  ASSERT_NE(img, nullptr);
+  EXPECT_TRUE(img->IsFromSVG());
+  EXPECT_EQ(img->Width(), 32);
+}
+
 // A skinned form with controls, built from the public headers only, on the headless desktop: the
 // title bar drags the window, the button's place is client area, and the title is painted.
 TEST(PublicHeaders, SkinnedFormWithControlsOnTheHeadlessDesktop) {

@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "Backgrounds.h"
 #include "ContactSheet.h"
 #include "SkinArt.h"
+#include "SvgIcons.h"
 #include "uKxSkinResDM.h"
+#include "uKxSkinSvgImageList.h"
 #include "vcl/Streaming.h"
 
 namespace {
@@ -28,8 +31,15 @@ int Generate(const std::string& path) {
   TKxSkinImageList* list = dm.KxSkinImageListMain();
   list->SetDesignLeft(48);
   list->SetDesignTop(24);
-  dm.KxSkinImageListSvg()->SetDesignLeft(176);
-  dm.KxSkinImageListSvg()->SetDesignTop(24);
+  auto* svg = dynamic_cast<TKxSkinSvgImageList*>(dm.KxSkinImageListSvg());
+  if (!svg) throw std::runtime_error("the SVG image list is not installed");
+  svg->SetDesignLeft(176);
+  svg->SetDesignTop(24);
+  for (const auto& icon : skinart::SvgIcons()) {
+    TKxSvgBrush brush;
+    brush.SetSource(icon.Source);
+    svg->AddSvg(icon.ResID, &brush, icon.Description);
+  }
   for (const auto& e : skinart::Catalogue()) {
     auto img = skinart::DrawEntry(e);
     TKxSkinBitmapItem* item = list->Bitmaps()->Add();
@@ -44,7 +54,8 @@ int Generate(const std::string& path) {
     return 1;
   }
   std::fclose(f);
-  std::printf("%s: %d images, %zu bytes\n", path.c_str(), list->Bitmaps()->Count(), text.size());
+  std::printf("%s: %d images, %d SVG icons, %zu bytes\n", path.c_str(), list->Bitmaps()->Count(), svg->Images()->Count(),
+              text.size());
   return 0;
 }
 

@@ -7,19 +7,19 @@
 #include "uKxSkinImageList.h"
 #include "vcl/Classes.h"
 
-// Stand-in for the SVG image list until that component exists: an empty component that streams
-// under its class name, so the data module's stored form keeps its block.
-class TKxSkinSvgImageList : public TComponent {
-  KX_CLASS(TKxSkinSvgImageList)
- public:
-  explicit TKxSkinSvgImageList(TComponent* AOwner) : TComponent(AOwner) {}
-};
+// The SVG image list (TKxSkinSvgImageList) lives in the library above this one (kx_svgskin). That
+// library installs its class here before any module is built with it; a module created without
+// it has no SVG list (the stored form's SVG block is then passed over), and installing the class
+// re-creates such a module with its SVG list.
+void SetKxSkinSvgImageListClass(TClass Cls);
+TClass KxSkinSvgImageListClass();
+constexpr const char* KxSkinSvgImageListClassName = "TKxSkinSvgImageList";
 
 class TKxSkinResDM : public TDataModule {
   KX_CLASS(TKxSkinResDM)
  public:
-  // An empty module: both lists exist, named KxSkinImageListMain and KxSkinImageListSvg, without
-  // images. CreateDefault below loads the catalogue.
+  // An empty module: both lists exist (the SVG list when its class is installed), named
+  // KxSkinImageListMain and KxSkinImageListSvg, without images. CreateDefault below loads the catalogue.
   explicit TKxSkinResDM(TComponent* AOwner);
   ~TKxSkinResDM() override;
 
@@ -28,13 +28,14 @@ class TKxSkinResDM : public TDataModule {
   static TKxSkinResDM* CreateDefault(TComponent* AOwner);
 
   TKxSkinImageList* KxSkinImageListMain() const { return FKxSkinImageListMain; }
-  TKxSkinSvgImageList* KxSkinImageListSvg() const { return FKxSkinImageListSvg; }
+  // A TKxSkinSvgImageList, or nil when that class is not installed.
+  TComponent* KxSkinImageListSvg() const { return FKxSkinImageListSvg; }
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   TKxSkinImageList* FKxSkinImageListMain = nullptr;
-  TKxSkinSvgImageList* FKxSkinImageListSvg = nullptr;
+  TComponent* FKxSkinImageListSvg = nullptr;
 };
 
 // The one instance, created at start-up (may be nil after a failed reload).

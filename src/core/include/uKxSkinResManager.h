@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,17 @@ struct TKxSkinImageNodeRec {
 };
 using PKxSkinImageNode = TKxSkinImageNodeRec*;
 
-// What the manager needs from the SVG image list. That list and the SVG renderer live in a layer
-// above this one; its unit installs these functions when it starts (SetKxSvgImageListAccess).
-// Until then the SVG list is a placeholder without items: SVG lookups find nothing, AddSvgRes
-// returns -1 and ".svg" files do not load.
+// What the manager needs from the SVG image list. That list and the SVG renderer live in the
+// library above this one (kx_svgskin), which installs these functions together with the list's
+// class (SetKxSkinSvgImageListClass) before the data module is built with it. Without them the
+// data module has no SVG list: SVG lookups find nothing, AddSvgRes returns -1 and ".svg" files do
+// not load.
 struct TKxSvgImageListAccess {
   std::function<int(TComponent* List)> Count;
   std::function<std::string(TComponent* List, int Index)> ResID;
+  // Optional: the first item whose trimmed upper-case name is ResID's, or -1 (without it the
+  // manager scans the items with Count and ResID).
+  std::function<int(TComponent* List, const std::string& ResID)> IndexOf;
   // Appends an item; returns its index.
   std::function<int(TComponent* List, const std::string& SvgText, const std::string& ResID,
                     const std::string& Description)>
@@ -54,6 +59,11 @@ struct TKxSvgImageListAccess {
   std::function<void(TComponent* Dest, TComponent* Source)> Assign;
   // Rasterises item Index at Scale (its own size times Scale) into Image; false when it cannot.
   std::function<bool(TComponent* List, int Index, double Scale, TKxSkinImage& Image)> RenderItem;
+  // Rasterises item Index at Width x Height pixels into Image; false when it cannot.
+  std::function<bool(TComponent* List, int Index, int Width, int Height, TKxSkinImage& Image)> RenderItemSize;
+  // A number that moves whenever what item Index renders may have changed (its source, colour,
+  // grey or size, or the item itself replaced): rasters made under another number are stale.
+  std::function<std::uint64_t(TComponent* List, int Index)> Stamp;
   // Rasterises SVG text at its own size times Scale into Image; false when it cannot.
   std::function<bool(const std::string& SvgText, double Scale, TKxSkinImage& Image)> RenderText;
 };
@@ -94,6 +104,10 @@ class TKxSkinResManager : public TPersistent {
   TKxSkinImage* GetImageByName(const TKxResID& ResID, bool UseDPIImage = true);
   TKxSkinImage* GetImageByFileName(const std::string& FileName);
   TKxSkinImage* GetImageByNameSvg(const TKxResID& ResID, bool UseDPIImage = true);
+  // The SVG resource ResID rasterised at Width x Height, kept in the run-time cache (one raster
+  // per name and size, made again once the item changed). nil for an unknown name or a size
+  // below 1.
+  TKxSkinImage* GetSvgImageBySize(const TKxResID& ResID, int Width, int Height);
   int IndexOfRes(const TKxResID& ResID);
   int IndexOfFileName_RunTime(const std::string& Name);
   int IndexOfSvgRes(const TKxResID& ResID);
@@ -157,6 +171,8 @@ class TKxSkinResManager : public TPersistent {
   TKxSkinImage* LookupBitmapList(const TKxResID& ResID, bool UseDPIImage);
   TKxSkinImage* LoadFileIntoRunTime(const std::string& FileName, const std::string& Key);
   void RemoveRunTimeEntry(const std::string& ResID);
+  TKxSkinImage* CachedSvgRaster(const std::string& Key, int SvgIndex, int Width, int Height);
+  void DropSvgRasters(const std::string& ResID);
 
   TKxSkinImageList* FImageList = nullptr;         // not owned: the data module's main list
   TKxSkinImageList* FRunTimeImageList = nullptr;  // owned: files and rasterised SVG resources
@@ -166,6 +182,8 @@ class TKxSkinResManager : public TPersistent {
   TOnGetImageEvent FOnGetImage;
   TKxResNameIndex FResIdx;
   TKxResNameIndex FRunIdx;
+  // Rasters of SVG resources in the run-time cache: cache key -> (SVG name key, item stamp).
+  std::map<std::string, std::pair<std::string, std::uint64_t>> FSvgRasters;
 };
 
 // The process-wide manager, created on first call.

@@ -5,7 +5,7 @@
 // Supported: svg/g/a containers; path, rect, circle, ellipse, line, polyline, polygon; style elements
 // and style attributes; animate, set, animatecolor, animatetransform (animatemotion is recognised
 // but has no effect). Lengths are plain numbers (a "px" suffix is allowed, other units are ignored),
-// thirteen colour names are known, curves are flattened in user units and ellipses use 36 segments.
+// thirteen colour names are known; curves, ellipses and arcs are flattened in user units to a quarter pixel.
 // Nothing is ever loaded from files or the network: references are never followed.
 #pragma once
 

@@ -8,6 +8,7 @@
 
 #include "uKxSkinLinkResDM.h"
 #include "uKxSkinResDM.h"
+#include "uKxSkinResManager.h"
 #include "vcl/Streaming.h"
 
 namespace {
@@ -114,11 +115,11 @@ TEST(DefaultSkin, DataModuleExistsAtStartUp) {
   ASSERT_NE(dm->KxSkinImageListMain(), nullptr);
   EXPECT_EQ(dm->KxSkinImageListMain()->Name(), "KxSkinImageListMain");
   EXPECT_EQ(GetKxSkinResDM_KxSkinImageListMain(), dm->KxSkinImageListMain());
-  TComponent* svg = GetKxSkinResDM_KxSkinSvgImageListMain();
-  ASSERT_NE(svg, nullptr);
-  EXPECT_EQ(svg->ClassName(), "TKxSkinSvgImageList");
-  std::string text = ComponentToText(dm);
-  EXPECT_NE(text.find("object KxSkinImageListSvg: TKxSkinSvgImageList"), std::string::npos);
+  // Without kx_svgskin (not linked here) the module has no SVG list: the default form's SVG block
+  // is passed over and the catalogue still loads. The SVG skin tests check the module with it.
+  EXPECT_EQ(GetKxSkinResDM_KxSkinSvgImageListMain(), nullptr);
+  EXPECT_EQ(dm->KxSkinImageListSvg(), nullptr);
+  EXPECT_NE(KxSkinResDMDefaultFormText().find("object KxSkinImageListSvg: TKxSkinSvgImageList"), std::string::npos);
 }
 
 TEST(DefaultSkin, CatalogueNamesSizesAndFrameLayouts) {
@@ -189,9 +190,16 @@ TEST(DefaultSkin, EmbeddedFormMatchesTheResourceFileAndRoundTrips) {
   ss << f.rdbuf();
   EXPECT_TRUE(ss.str() == embedded) << "the embedded form is not the committed resources/KxSkinResDM.txt";
 
-  // Writing a freshly loaded module gives back the stored form byte for byte.
+  // Writing a freshly loaded module gives back the stored form byte for byte, less the SVG list
+  // block that core by itself passes over (the SVG skin tests compare the whole form).
+  std::string expected(embedded);
+  std::string block = ExtractSkinListBlock(expected, "object KxSkinImageListSvg: TKxSkinSvgImageList");
+  ASSERT_FALSE(block.empty());
+  block.pop_back();
+  ASSERT_NE(expected.find(block), std::string::npos);
+  expected.erase(expected.find(block), block.size() + 1);
   ReloadKxSkinResDM();
-  EXPECT_TRUE(ComponentToText(GetKxSkinResDM()) == embedded);
+  EXPECT_TRUE(ComponentToText(GetKxSkinResDM()) == expected);
 }
 
 TEST(DefaultSkin, ReloadGivesAFreshModule) {

@@ -390,10 +390,11 @@ TEST_F(ResManagerTest, RefreshRoundTripsAllImagesByteForByte) {
     EXPECT_EQ(a->DrawMode(), dmBlend);
     EXPECT_EQ(a->ResamplerClassName(), "TNearestResampler");
   }
-  // The file holds the two list blocks alone, and a second pass writes the same text.
+  // The file holds the list blocks alone (core by itself has no SVG list, see the SVG skin tests
+  // for both blocks), and a second pass writes the same text.
   std::string text = Mgr()->SkinFileText();
   EXPECT_EQ(text.rfind("object KxSkinImageListMain: TKxSkinImageList", 0), 0u);
-  EXPECT_NE(text.find("object KxSkinImageListSvg: TKxSkinSvgImageList"), std::string::npos);
+  EXPECT_EQ(text.find("object KxSkinImageListSvg"), std::string::npos);
   std::ifstream in(file, std::ios::binary);
   std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, text);
@@ -477,68 +478,16 @@ TEST_F(ResManagerTest, ReloadBringsBackTheCatalogueInCacheMode) {
 
 // ---- SVG resources ----
 
-// The SVG image list plugs in through TKxSvgImageListAccess. Until it exists, this stand-in keeps
-// (ResID, source) pairs for the data module's placeholder list and "renders" an SVG as a 5 x 5
-// image of the colour written in its source, which is enough to see where the manager looks.
-class SvgAccessStandIn {
- public:
-  SvgAccessStandIn() {
-    TKxSvgImageListAccess a;
-    a.Count = [this](TComponent*) { return int(items.size()); };
-    a.ResID = [this](TComponent*, int i) { return items[std::size_t(i)].first; };
-    a.Add = [this](TComponent*, const std::string& svg, const std::string& id, const std::string&) {
-      items.emplace_back(id, svg);
-      return int(items.size()) - 1;
-    };
-    a.SetSource = [this](TComponent*, int i, const std::string& svg) { items[std::size_t(i)].second = svg; };
-    a.Delete = [this](TComponent*, int i) { items.erase(items.begin() + i); };
-    a.RenderItem = [this](TComponent*, int i, double, TKxSkinImage& img) {
-      ++renders;
-      img.SetSize(5, 5);
-      img.Clear(TColor32(std::stoul(items[std::size_t(i)].second, nullptr, 16)));
-      return true;
-    };
-    SetKxSvgImageListAccess(a);
-  }
-  ~SvgAccessStandIn() { SetKxSvgImageListAccess(TKxSvgImageListAccess()); }
-  std::vector<std::pair<std::string, std::string>> items;
-  int renders = 0;
-};
-
-TEST_F(ResManagerTest, SvgResourceHidesABitmapOfTheSameName) {
-  SvgAccessStandIn svg;
-  ASSERT_NE(Mgr()->SvgImageList(), nullptr);
-  EXPECT_EQ(Mgr()->AddSvgRes("FF00FF00", "KxSkinKeyboard", "green"), 0);
-  TKxSkinImage* img = Mgr()->GetImageByName("kxskinkeyboard");
-  ASSERT_NE(img, nullptr);
-  EXPECT_NE(img, Main()->GetImageByResID("KxSkinKeyboard"));
-  EXPECT_EQ(img->Width(), 5);
-  EXPECT_EQ(img->Pixel(2, 2), 0xFF00FF00u);
-  EXPECT_TRUE(img->IsFromSVG());
-  // Rasterised once, then served from the run-time cache.
-  EXPECT_EQ(Mgr()->GetImageByName("KxSkinKeyboard"), img);
-  EXPECT_EQ(svg.renders, 1);
-
-  // SVG files are added to the SVG list under their base name; a replacement keeps the name.
-  std::string file = WriteTemp("Sun.svg", "\xEF\xBB\xBF" "FFFF0000");
-  EXPECT_EQ(Mgr()->AddRes(file, ""), 1);
-  EXPECT_EQ(svg.items[1], std::make_pair(std::string("Sun"), std::string("FFFF0000")));  // no byte-order mark
-  std::string file2 = WriteTemp("Moon.svg", "FF0000FF");
-  EXPECT_EQ(Mgr()->ReplaceSvgRes("sun", file2, "Other", ""), 1);
-  EXPECT_EQ(svg.items[1], std::make_pair(std::string("Sun"), std::string("FF0000FF")));
-  EXPECT_EQ(Mgr()->ReplaceSvgRes("NoSuchSvg", file2), -1);
-
-  // Deleting the SVG uncovers the bitmap again.
-  Mgr()->DeleteSvg("KXSKINKEYBOARD");
-  ASSERT_EQ(svg.items.size(), 1u);
-  EXPECT_EQ(Mgr()->IndexOfSvgRes("KxSkinKeyboard"), -1);
-  EXPECT_EQ(Mgr()->GetImageByName("KxSkinKeyboard"), Main()->GetImageByResID("KxSkinKeyboard"));
-}
-
+// The SVG image list comes with kx_svgskin, which these tests do not link: the data module has no
+// SVG list and every SVG call finds nothing. The SVG skin tests (tests/src/svg/skin) cover the
+// lookups with the real list.
 TEST_F(ResManagerTest, WithoutTheSvgListSvgCallsDoNothing) {
+  EXPECT_EQ(Mgr()->SvgImageList(), nullptr);
+  EXPECT_EQ(KxSkinSvgImageListClass(), nullptr);
   EXPECT_EQ(Mgr()->AddSvgRes("<svg/>", "Icon"), -1);
   EXPECT_EQ(Mgr()->IndexOfSvgRes("Icon"), -1);
   EXPECT_EQ(Mgr()->GetImageByNameSvg("Icon"), nullptr);
+  EXPECT_EQ(Mgr()->GetSvgImageBySize("Icon", 16, 16), nullptr);
   // A ".svg" file cannot be rendered: it resolves to nothing.
   std::string f = WriteTemp("i.svg", "<svg width='2' height='2'/>");
   EXPECT_EQ(Mgr()->GetImageByName(f), nullptr);

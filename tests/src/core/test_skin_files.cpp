@@ -142,8 +142,6 @@ TEST_F(ResManagerTest, MalformedSkinFilesAreRefusedAndChangeNothing) {
       {"string never closed", MainBlock("      item\n        ResID = 'A\n      end"), "Unterminated string"},
       {"binary data never closed", MainBlock("      item\n        Bitmap.Data = {0100\n      end"), "binary"},
       {"bad hex digits", MainBlock("      item\n        Bitmap.Data = {01000000010000zz00000000}\n      end"), ""},
-      {"good main block, bad SVG block",
-       MainBlock(good) + "object KxSkinImageListSvg: TKxSkinSvgImageList\n  Images = <>\nend\n", "Images"},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.Name);

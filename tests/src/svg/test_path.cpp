@@ -153,6 +153,63 @@ TEST(SvgPath, EllipseUsesThirtySixSegments) {
   for (const auto& q : p) EXPECT_NEAR(std::pow((q.X - 10) / 5, 2) + std::pow((q.Y - 20) / 3, 2), 1, 1e-12);
 }
 
+// Largest distance between the true circle (cx, cy, r) and the flattened outline: its vertices and
+// the middles of its chords (where a chord lies furthest inside the arc).
+template <class TPoly>
+double MaxCircleDeviation(const TPoly& p, double cx, double cy, double r) {
+  double worst = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const auto& a = p[i];
+    const auto& b = p[(i + 1) % p.size()];
+    worst = std::max(worst, std::fabs(std::hypot(a.X - cx, a.Y - cy) - r));
+    worst = std::max(worst, std::fabs(std::hypot((a.X + b.X) / 2 - cx, (a.Y + b.Y) / 2 - cy) - r));
+  }
+  return worst;
+}
+
+TEST(SvgPath, CirclesCornersAndArcsMeetTheQuarterPixelTolerance) {
+  // A 256 px circle at one unit per pixel: within a quarter pixel everywhere.
+  {
+    TSvgPathBuilder b;
+    b.PixelScale = 1;
+    AddEllipse(b, 128, 128, 128, 128);
+    ASSERT_EQ(b.Polygons().size(), 1u);
+    EXPECT_LE(MaxCircleDeviation(b.Polygons()[0], 128, 128, 128), 0.25);
+  }
+  // The 36 fixed steps stay while they meet the tolerance (up to r (1 - cos 5 deg) = 0.25, r about
+  // 65.698) and give way to finer equal steps just above.
+  for (double r : {8.0, 65.69, 65.71, 100.0, 128.0, 1000.0}) {
+    SCOPED_TRACE(r);
+    TSvgPathBuilder b;
+    AddEllipse(b, 0, 0, r, r);
+    const auto& p = b.Polygons()[0];
+    EXPECT_LE(MaxCircleDeviation(p, 0, 0, r), 0.25);
+    const bool fixed = r <= 65.69;
+    EXPECT_EQ(p.size() == 38u && std::fabs(p[10].X - r * std::cos(M_PI * 2 * 9 / 36)) < 1e-9, fixed);
+  }
+  // Drawn at 4 pixels per unit (tolerance a quarter of that), a 32-unit circle is a 256 px one.
+  {
+    TSvgPathBuilder b;
+    b.Tolerance = 0.25 / 4;
+    b.PixelScale = 4;
+    AddEllipse(b, 16, 16, 32, 32);
+    EXPECT_LE(MaxCircleDeviation(b.Polygons()[0], 16, 16, 32) * 4, 0.25);
+  }
+  // Rounded corners: a 256 px square with radius 128 is a circle made of four corners.
+  {
+    TSvgPathBuilder b;
+    b.PixelScale = 1;
+    AddRoundRect(b, 0, 0, 256, 256, 128, 128);
+    EXPECT_LE(MaxCircleDeviation(b.Polygons()[0], 128, 128, 128), 0.25);
+  }
+  // Arcs of path data: two half circles of radius 128.
+  {
+    auto polys = FlattenSvgPathData("M0 128 A128 128 0 0 1 256 128 A128 128 0 0 1 0 128");
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_LE(MaxCircleDeviation(polys[0], 128, 128, 128), 0.25);
+  }
+}
+
 TEST(SvgPath, RoundRectRadiusRules) {
   struct Case {
     double W, H, Rx, Ry;

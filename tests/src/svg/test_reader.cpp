@@ -1,6 +1,7 @@
 // The markup reader and the shared value parsers of the SVG engine.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "gfx/Color32.h"
@@ -202,7 +203,11 @@ TEST(SvgValues, NumberConversion) {
                {"2em", 2},     {"1.5e-1", 0.15}, {"", 0},    {"-", 0},         {"7.", 7},
                {"0.1", 0.1},   {"1.5.5", 1.5},   {".", 0},   {"-0.000000000000001", -1e-15},
                {"123456789012345678", 123456789012345678.0}, {"0.30000000000000004", 0.30000000000000004},
-               {"1e+2x", 100}, {"12.5px", 12.5}};
+               {"1e+2x", 100}, {"12.5px", 12.5},
+               // Exponents of any length, leading zeros included.
+               {"1e0000000005", 100000}, {"1E+00000000000002", 100}, {"5e-0000000000001", 0.5},
+               {"1e000000000000000000000000000308", 1e308}, {"2.5e0000000000", 2.5}, {"1e123456789012", DBL_MAX},
+               {"1e-123456789012", 0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(SvgStrToFloat(c.In), c.Out) << c.In;
   // Overflow stays finite.
   EXPECT_TRUE(std::isfinite(SvgStrToFloat("1e999")));
