@@ -106,33 +106,31 @@ class THtmlEngine {
 
   void Run(const std::string& Text) {
     const std::string prepared = HTMLPrepareText(Text);
-    std::vector<std::string> lines;
-    std::size_t from = 0;
+    // One pass with positions (no copies of the rest of the line per tag), so long captions
+    // with many tags stay linear.
+    std::size_t lineStart = 0;
     for (;;) {
-      const std::size_t at = prepared.find("\r\n", from);
-      lines.push_back(prepared.substr(from, at == std::string::npos ? std::string::npos : at - from));
-      if (at == std::string::npos) break;
-      from = at + 2;
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::string line = std::move(lines[i]);
-      while (!line.empty()) {
-        std::string run = HTMLBeforeTag(line, true);
-        run = ReplaceNoCase(ReplaceNoCase(run, "&lt;", "<"), "&gt;", ">");
-        OutputRun(run);
-        if (!line.empty() && line[0] == '<') {
-          std::size_t gt = line.find('>');
-          if (gt == std::string::npos) {
-            // An unterminated tag is an empty one.
-            line.insert(1, 1, '>');
-            gt = 1;
-          }
-          const std::string tag = line.substr(1, gt - 1);
-          line = HTMLDeleteTag(line);
-          ApplyTag(tag, !line.empty());
+      const std::size_t lineEnd = std::min(prepared.find("\r\n", lineStart), prepared.size());
+      std::size_t pos = lineStart;
+      std::size_t nextGt = prepared.find('>', pos);  // the first '>' at or after pos, npos when none
+      while (pos < lineEnd) {
+        const std::size_t lt = std::min(prepared.find('<', pos), lineEnd);
+        if (lt > pos) OutputRun(ReplaceNoCase(ReplaceNoCase(prepared.substr(pos, lt - pos), "&lt;", "<"), "&gt;", ">"));
+        pos = lt;
+        if (pos >= lineEnd) break;
+        if (nextGt != std::string::npos && nextGt < pos) nextGt = prepared.find('>', pos);
+        std::string tag;
+        if (nextGt == std::string::npos || nextGt >= lineEnd) {
+          pos += 1;  // an unterminated tag is an empty one
+        } else {
+          tag = prepared.substr(pos + 1, nextGt - pos - 1);
+          pos = nextGt + 1;
         }
+        ApplyTag(tag, pos < lineEnd);
       }
-      if (i + 1 < lines.size()) LineBreak();
+      if (lineEnd >= prepared.size()) break;
+      LineBreak();
+      lineStart = lineEnd + 2;
     }
     MaxWidth = std::max(MaxWidth, X);
     Width = int(Clamp64(MaxWidth, 0, KxHtmlMaxExtent));
