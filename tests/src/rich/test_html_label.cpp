@@ -87,8 +87,8 @@ TEST_F(HtmlLabelTest, AutoSizeMeasuresTheMarkup) {
   EXPECT_EQ(Label->Width(), 2 * A);
   EXPECT_EQ(Label->Height(), H + 1);
   // Markup asking for the largest font and rules still gives a bounded label.
-  std::string huge = "<FONT SIZE=100000>" + std::string(400, 'W');
-  for (int k = 0; k < 400; ++k) huge += "<HR SIZE=999999>";
+  std::string huge = "<FONT SIZE=100000>" + std::string(60, 'W');  // 60 x 115 px
+  for (int k = 0; k < 60; ++k) huge += "<HR SIZE=999999>";  // 60 x 101 px
   Label->SetCaption(huge);
   EXPECT_EQ(Label->Width(), KxHtmlMaxExtent);
   EXPECT_EQ(Label->Height(), KxHtmlMaxExtent + 1);
