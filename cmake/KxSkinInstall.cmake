@@ -5,7 +5,7 @@
 #                                    third-party dependency list
 #   lib/pkgconfig/kxskin.pc
 # find_package(KxSkin) gives KxSkin::gfx, ::win, ::vcl, ::host, ::svg, ::core, ::svgskin, ::controls,
-# ::caption, ::form (one per library) and KxSkin::KxSkin (all of them).
+# ::caption, ::rich, ::form (one per library) and KxSkin::KxSkin (all of them).
 include(CMakePackageConfigHelpers)
 
 get_property(kx_libraries GLOBAL PROPERTY KX_PACKAGE_LIBRARIES)
@@ -39,7 +39,7 @@ install(FILES ${PROJECT_BINARY_DIR}/package/KxSkinConfig.cmake
 # pkg-config: the libraries in link order (users first), then every third-party module; all of
 # them under Requires, since static libraries need their dependencies on every link line.
 set(KX_PC_LIBS "")
-foreach(lib kx_form kx_caption kx_controls kx_svgskin kx_core kx_host kx_vcl kx_win kx_svg kx_gfx)
+foreach(lib kx_form kx_caption kx_rich kx_controls kx_svgskin kx_core kx_host kx_vcl kx_win kx_svg kx_gfx)
   if(lib IN_LIST kx_libraries)
     string(APPEND KX_PC_LIBS " -l${lib}")
   endif()

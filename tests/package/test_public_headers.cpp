@@ -49,6 +49,15 @@ TEST(PublicHeaders, SkinSvgIconsResolveWithoutAnySetUp) {
   EXPECT_EQ(img->Width(), 32);
 }
 
+// The HTML markup engine measures on a plain canvas: a line break makes two lines.
+TEST(PublicHeaders, HtmlMarkupMeasures) {
+  TCanvas canvas;
+  const int one = HTMLTextHeight(&canvas, "a");
+  EXPECT_GT(one, 1);
+  EXPECT_EQ(HTMLTextHeight(&canvas, "a<BR>b"), 2 * one - 1);
+  EXPECT_EQ(HTMLTextWidth(&canvas, TRect{}, TOwnerDrawState{}, "ab<BR>a"), canvas.TextWidth("ab"));
+}
+
 // A skinned form with controls, built from the public headers only, on the headless desktop: the
 // title bar drags the window, the button's place is client area, and the title is painted.
 TEST(PublicHeaders, SkinnedFormWithControlsOnTheHeadlessDesktop) {

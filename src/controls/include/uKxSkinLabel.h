@@ -42,7 +42,8 @@ class TKxSkinCustomLabel : public TKxSkinCustomPanel {
   void SetRoundBackground(bool Value);
 
   // Sizes the label to its caption on one line (with AutoSize on and no rounded background).
-  void AdjustBounds();
+  // Labels with another kind of caption measure it their own way.
+  virtual void AdjustBounds();
   int AlphaDefault() const override { return 0; }
   void Loaded() override;
 

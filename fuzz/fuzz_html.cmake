@@ -1,0 +1,1 @@
+target_link_libraries(${n} PRIVATE kx_rich)
