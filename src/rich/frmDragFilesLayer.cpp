@@ -17,7 +17,7 @@ TClass TDragFilesLayerForm::StaticClass() {
 }
 
 TDragFilesLayerForm::TDragFilesLayerForm(TComponent* AOwner) : TForm(AOwner) {
-  SetName("DragFilesLayerForm");
+  // No component name: a closed overlay waiting for its free and the next one share the owner.
   SetBorderStyle(bsNone);
   SetScaled(false);
   SetClientWidth(662);
@@ -88,8 +88,9 @@ void TDragFilesLayerForm::FormClose(TObject*, TCloseAction& Action) {
 }
 
 void TDragFilesLayerForm::Dispatch(TMessage& Message) {
+  const bool print = Message.Msg == WM_PRINTCLIENT;  // the default handling may free the form (a release)
   TForm::Dispatch(Message);
-  if (Message.Msg == WM_PRINTCLIENT) ReDraw();
+  if (print) ReDraw();
 }
 
 void TDragFilesLayerForm::ReDraw() {

@@ -73,16 +73,18 @@ void TKxSkinDragFile::DoBinding() {
       SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, proc, 0, 0, WINEVENT_OUTOFCONTEXT);
   FEVENT_OBJECT_DESTROY =
       SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_DESTROY, nullptr, proc, 0, 0, WINEVENT_OUTOFCONTEXT);
-  FRegistered = SUCCEEDED(RegisterDragDrop(FBindingControl->Handle(), this));
+  HWND wnd = FBindingControl->Handle();
+  if (SUCCEEDED(RegisterDragDrop(wnd, this))) FRegisteredWnd = wnd;
 }
 
 void TKxSkinDragFile::DoUnBinding() {
   if (FEVENT_OBJECT_DESTROY) UnhookWinEvent(FEVENT_OBJECT_DESTROY);
   if (FEVENT_OBJECT_CREATE) UnhookWinEvent(FEVENT_OBJECT_CREATE);
   FEVENT_OBJECT_DESTROY = FEVENT_OBJECT_CREATE = nullptr;
-  if (FRegistered && FBindingControl && FBindingControl->HandleAllocated())
-    RevokeDragDrop(FBindingControl->Handle());
-  FRegistered = false;
+  // The window registered, even when the control's window is gone already (a form destroys its
+  // windows before it frees its components): no registration may outlive this component.
+  if (FRegisteredWnd) RevokeDragDrop(FRegisteredWnd);
+  FRegisteredWnd = nullptr;
 }
 
 void TKxSkinDragFile::Notification(TComponent* AComponent, TOperation Operation) {

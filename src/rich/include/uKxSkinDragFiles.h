@@ -88,7 +88,7 @@ class TKxSkinDragFile : public TComponent, public IDropTarget {
   TColor FHighLightDotLineHotColor = TColor(7457839);
   TColor FHighLightDotLineColor = TColor(1033457);
   TDragFilesLayerForm* FLayer = nullptr;
-  bool FRegistered = false;  // the binding control's window holds this drop target
+  HWND FRegisteredWnd = nullptr;  // the window that holds this drop target
   std::vector<std::string> FDroppedFiles;
 };
 
