@@ -62,7 +62,13 @@ void TKxSkinDragFile::SetBindingControl(TWinControl* Value) {
   FBindingControl = Value;
   if (!Value) return;
   Value->FreeNotification(this);
-  if (!ComponentState().Contains(csDesigning)) DoBinding();
+  // While the form is read the control may have no parent yet: Loaded binds it.
+  if (!ComponentState().Contains(csDesigning) && !ComponentState().Contains(csLoading)) DoBinding();
+}
+
+void TKxSkinDragFile::Loaded() {
+  TComponent::Loaded();
+  if (FBindingControl && !FRegisteredWnd && !ComponentState().Contains(csDesigning)) DoBinding();
 }
 
 void TKxSkinDragFile::DoBinding() {

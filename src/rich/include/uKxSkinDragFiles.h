@@ -69,6 +69,7 @@ class TKxSkinDragFile : public TComponent, public IDropTarget {
   virtual void DoHideDragFilesLayer();
   virtual void DoDragFiles(const std::string& FileName);
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
 
  private:
   friend class TDragFilesLayerForm;
