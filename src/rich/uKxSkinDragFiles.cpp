@@ -128,7 +128,10 @@ void TKxSkinDragFile::ClosePrevlDragFilesLayerForm() {
 void TKxSkinDragFile::DoShowDragFilesLayer(HWND DragImageWindow) {
   if (!FBindingControl) return;
   TCustomForm* form = ::GetParentForm(FBindingControl, true);
-  if (form && form->WindowState() == wsMinimized) {
+  // Nothing to lay the overlay over: a minimised form, or a control that is not showing (hidden
+  // itself or on a hidden parent).
+  if ((form && form->WindowState() == wsMinimized) || !FBindingControl->HandleAllocated() ||
+      !IsWindowVisible(FBindingControl->Handle())) {
     DoHideDragFilesLayer();
     return;
   }

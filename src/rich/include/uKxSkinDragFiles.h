@@ -64,7 +64,8 @@ class TKxSkinDragFile : public TComponent, public IDropTarget {
   HRESULT Drop(IDataObject* Data, DWORD KeyState, POINTL Pt, DWORD* Effect) override;
 
  protected:
-  // Shows a fresh overlay over the binding control (none while its form is minimised).
+  // Shows a fresh overlay over the binding control (none while its form is minimised or the
+  // control is not showing).
   virtual void DoShowDragFilesLayer(HWND DragImageWindow);
   virtual void DoHideDragFilesLayer();
   virtual void DoDragFiles(const std::string& FileName);

@@ -186,6 +186,16 @@ TEST_F(DragFilesTest, TargetFreedMidDragLeavesTheOtherWorking) {
   EXPECT_EQ(VisibleOverlays(), 0);
 }
 
+TEST_F(DragFilesTest, HiddenControlShowsNoOverlay) {
+  Panel2->SetVisible(false);
+  kxwin::PumpMessages();
+  ASSERT_TRUE(kxwin::BeginFileDrag({"/tmp/a.txt"}));
+  kxwin::PumpMessages();
+  EXPECT_NE(A->Layer(), nullptr);
+  EXPECT_EQ(B->Layer(), nullptr);
+  EXPECT_EQ(VisibleOverlays(), 1);
+}
+
 TEST_F(DragFilesTest, MinimisedFormShowsNoOverlay) {
   Form->SetWindowState(wsMinimized);
   kxwin::PumpMessages();
