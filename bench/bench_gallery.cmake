@@ -3,7 +3,7 @@ file(GLOB KX_BENCH_GALLERY_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/apps/
 list(FILTER KX_BENCH_GALLERY_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 target_sources(${n} PRIVATE ${KX_BENCH_GALLERY_SOURCES})
 target_include_directories(${n} PRIVATE ${PROJECT_SOURCE_DIR}/apps/gallery)
-target_link_libraries(${n} PRIVATE kx_form kx_caption kx_rich kx_controls kx_core kx_host)
+target_link_libraries(${n} PRIVATE kx_form kx_caption kx_rich kx_controls kx_svgskin kx_core kx_host)
 # The pictures the gallery loads from Skin/ beside the executable.
 add_dependencies(${n} kx_gallery_pictures)
 add_custom_command(TARGET ${n} POST_BUILD

@@ -1,8 +1,8 @@
-// The "Lists: list view" page: a skinned report-view list view with five columns and 10,000
+// The list view part of the "Lists" page: a skinned report-view list view with five columns and 10,000
 // owner-data rows, its flat header (one caption too long for its column) and linked skinned bars.
 #include <string>
 
-#include "Gallery.h"
+#include "PageLists.h"
 #include "GalleryStates.h"
 #include "uKxSkinLabel.h"
 #include "uKxSkinListView.h"
@@ -15,8 +15,8 @@ TKxSkinListView* gList = nullptr;
 TKxSkinScrollBar* gBar = nullptr;
 
 void Build(TGallery& g, TWinControl* form, const TRect& area) {
-  GalleryHeading(form, area.Left + 16, area.Top + 8, "List view: 10,000 owner-data rows");
-  auto* lv = Place<TKxSkinListView>(form, area, 16, 40, 600, 380);
+  GalleryHeading(form, area.Left + 16, area.Top + 4, "List view: 10,000 owner-data rows");
+  auto* lv = Place<TKxSkinListView>(form, area, 16, 28, 418, 230);
   lv->SetViewStyle(vsReport);
   lv->SetRowSelect(true);
   lv->SetGridLines(true);
@@ -49,9 +49,9 @@ void Build(TGallery& g, TWinControl* form, const TRect& area) {
   };
   lv->Items()->SetCount(10000);
 
-  auto* vbar = Place<TKxSkinScrollBar>(form, area, 616, 40, 14, 380);
+  auto* vbar = Place<TKxSkinScrollBar>(form, area, 434, 28, 14, 230);
   vbar->SetKind(sbVertical);
-  auto* hbar = Place<TKxSkinScrollBar>(form, area, 16, 420, 600, 14);
+  auto* hbar = Place<TKxSkinScrollBar>(form, area, 16, 258, 418, 14);
   hbar->SetKind(sbHorizontal);
   lv->SetVScrollBar(vbar);
   lv->SetHScrollBar(hbar);
@@ -81,6 +81,8 @@ std::vector<TGalleryShot> Shots() {
   return {focused};
 }
 
-const bool kRegistered = RegisterGalleryPage({"Lists: list view", 45, Build, Shots()});
 
 }  // namespace
+
+void BuildListsListView(TGallery& g, TWinControl* form, const TRect& area) { Build(g, form, area); }
+std::vector<TGalleryShot> ListsListViewShots() { return Shots(); }

@@ -1,12 +1,10 @@
-// The "Lists: memo" page: the skinned memo in its border panel with auto-hiding skinned bars,
-// holding a long mixed Latin and Chinese text, and a word-wrapping skinned memo beside its own
-// skinned bar.
+// The memo part of the "Lists" page: the skinned memo in its border panel with auto-hiding skinned
+// bars, holding a long mixed Latin and Chinese text.
 #include <string>
 
-#include "Gallery.h"
+#include "PageLists.h"
 #include "GalleryStates.h"
 #include "uKxSkinMemo.h"
-#include "uKxSkinScrollBar.h"
 #include "win/Edit.h"
 
 namespace {
@@ -33,28 +31,18 @@ std::string LongText() {
 }
 
 void Build(TGallery& g, TWinControl* form, const TRect& area) {
-  GalleryHeading(form, area.Left + 16, area.Top + 12, "Memo in a border panel");
-  auto* ex = Place<TKxSkinMemoEx>(form, area, 16, 40, 360, 250);
+  GalleryHeading(form, area.Left + 12, area.Top + 8, "Memo: Latin and Chinese");
+  auto* ex = Place<TKxSkinMemoEx>(form, area, 12, 32, 236, 212);
+  ex->Memo()->SetScrollBars(ssVertical);  // wrapped at the memo's width: the Chinese shows
+  ex->Memo()->SetWordWrap(true);
   ex->Memo()->SetText(LongText());
   ex->Memo()->Font()->SetSize(9);
-  SendMessage(ex->Memo()->Handle(), EM_LINESCROLL, 0, 30);
+  SendMessage(ex->Memo()->Handle(), EM_LINESCROLL, 0, 60);
   SendMessage(ex->Memo()->Handle(), EM_SETSEL, 0, 0);
-
-  GalleryHeading(form, area.Left + 396, area.Top + 12, "Word wrap, own bar");
-  auto* memo = Place<TKxSkinMemo>(form, area, 396, 40, 220, 250);
-  auto* bar = Place<TKxSkinScrollBar>(form, area, 616, 40, 14, 250);
-  bar->SetKind(sbVertical);
-  bar->SetBounds(area.Left + 616, area.Top + 40, 14, 250);
-  memo->SetColor(TColor(0xF4FAFF));
-  memo->SetHideSelection(false);  // the selection shows without the focus
-  memo->SetText(LongText());
-  memo->SetVScrollBar(bar);
-  SendMessage(memo->Handle(), EM_SETSEL, 4, 19);
   (void)g;
 }
 
-std::vector<TGalleryShot> Shots() { return {}; }
-
-const bool kRegistered = RegisterGalleryPage({"Lists: memo", 26, Build, Shots()});
 
 }  // namespace
+
+void BuildListsMemo(TGallery& g, TWinControl* form, const TRect& area) { Build(g, form, area); }

@@ -1,9 +1,8 @@
-// The "Lists: tree" page: a skinned string tree of 100,000 nodes with check boxes and a header,
-// inside a border panel with skinned vertical and horizontal bars, and a skinned draw tree that
-// paints its rows itself.
+// The tree part of the "Lists" page: a skinned string tree of 100,000 nodes with check boxes and a
+// header, inside a border panel with skinned vertical and horizontal bars.
 #include <string>
 
-#include "Gallery.h"
+#include "PageLists.h"
 #include "GalleryStates.h"
 #include "uKxSkinPanel.h"
 #include "uKxSkinScrollBar.h"
@@ -20,7 +19,7 @@ std::string NodeCaption(TBaseVirtualTree* tree, PVirtualNode n) {
 }
 
 void BuildStringTree(TWinControl* form, const TRect& area) {
-  auto* frame = Place<TKxSkinBorderPanel>(form, area, 16, 16, 430, 400);
+  auto* frame = Place<TKxSkinBorderPanel>(form, area, 0, 8, 300, 520);
   auto* vbar = new TKxSkinScrollBar(form);
   vbar->SetKind(sbVertical);
   vbar->SetParent(frame);
@@ -39,14 +38,14 @@ void BuildStringTree(TWinControl* form, const TRect& area) {
   h->SetOptions(h->Options() + TVTHeaderOptions{hoVisible});
   TVirtualTreeColumn* name = h->Columns()->Add();
   name->SetText("Name");
-  name->SetWidth(260);
+  name->SetWidth(170);
   TVirtualTreeColumn* size = h->Columns()->Add();
   size->SetText("Size");
-  size->SetWidth(110);
+  size->SetWidth(70);
   size->SetAlignment(taRightJustify);
   TVirtualTreeColumn* kind = h->Columns()->Add();
   kind->SetText("Kind");
-  kind->SetWidth(120);
+  kind->SetWidth(90);
   tree->SetDefaultNodeHeight(22);
   tree->TreeOptions()->SetMiscOptions(tree->TreeOptions()->MiscOptions() + TVTMiscOptions{toCheckSupport});
   tree->TreeOptions()->SetPaintOptions(tree->TreeOptions()->PaintOptions() +
@@ -90,43 +89,8 @@ void BuildStringTree(TWinControl* form, const TRect& area) {
   tree->SetSelected(tree->GetNextVisible(row), true);
 }
 
-void BuildDrawTree(TWinControl* form, const TRect& area) {
-  auto* frame = Place<TKxSkinBorderPanel>(form, area, 466, 16, 260, 400);
-  auto* vbar = new TKxSkinScrollBar(form);
-  vbar->SetKind(sbVertical);
-  vbar->SetParent(frame);
-  vbar->SetWidth(10);
-  vbar->SetAlign(alRight);
-  auto* tree = new TKxSkinVirtualDrawTree(form);
-  tree->SetParent(frame);
-  tree->SetAlign(alClient);
-  tree->SetDefaultNodeHeight(26);
-  tree->TreeOptions()->SetPaintOptions(tree->TreeOptions()->PaintOptions() - TVTPaintOptions{toShowTreeLines});
-  tree->OnDrawNode = [](TBaseVirtualTree*, const TVTPaintInfo& pi) {
-    // A colour swatch and its hue.
-    TCanvas* c = pi.Canvas;
-    const unsigned hue = pi.Node->Index * 360 / 48;
-    TColor32 rgb = HSLtoRGB(int(hue * 255 / 360), 150, 140);
-    TColor col = TColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
-    TRect sw{pi.ContentRect.Left + 4, pi.CellRect.Top + 4, pi.ContentRect.Left + 44, pi.CellRect.Bottom - 4};
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(col);
-    c->Pen()->SetColor(clGray);
-    c->Rectangle(sw);
-    c->Brush()->SetStyle(bsClear);
-    c->Font()->SetColor(pi.Selected ? clHighlightText : clWindowText);
-    c->TextOut(sw.Right + 8, pi.CellRect.Top + 6, "Hue " + std::to_string(hue) + "\xC2\xB0");
-    c->Brush()->SetStyle(bsSolid);
-  };
-  tree->OnGetNodeWidth = [](TBaseVirtualTree*, TCanvas*, PVirtualNode, TColumnIndex, int& w) { w = 120; };
-  tree->SetRootNodeCount(48);
-  tree->SetVScrollBar(vbar);
-  tree->SetKxSkinBorderPanel(frame);
-}
-
 void Build(TGallery& g, TWinControl* form, const TRect& area) {
   BuildStringTree(form, area);
-  BuildDrawTree(form, area);
   (void)g;
 }
 
@@ -148,6 +112,8 @@ std::vector<TGalleryShot> Shots() {
   return {scrolled};
 }
 
-const bool kRegistered = RegisterGalleryPage({"Lists: tree", 30, Build, Shots()});
 
 }  // namespace
+
+void BuildListsTree(TGallery& g, TWinControl* form, const TRect& area) { Build(g, form, area); }
+std::vector<TGalleryShot> ListsTreeShots() { return Shots(); }

@@ -1,9 +1,9 @@
-// The "Rich text: drops" page: a drop zone that lists the files dropped on it (with its overlay
+// The drops part of the "Rich text and drops" page: a drop zone that lists the files dropped on it (with its overlay
 // while files are dragged over it) and a skinned splitter between two panels.
 #include <string>
 #include <vector>
 
-#include "Gallery.h"
+#include "PageRich.h"
 #include "GalleryStates.h"
 #include "uKxPyCode.h"
 #include "uKxSkinDragFiles.h"
@@ -139,6 +139,8 @@ std::vector<TGalleryShot> Shots() {
   return s;
 }
 
-const bool kRegistered = RegisterGalleryPage({"Rich text: drops", 60, Build, Shots()});
 
 }  // namespace
+
+void BuildRichDrops(TGallery& g, TWinControl* form, const TRect& area) { Build(g, form, area); }
+std::vector<TGalleryShot> RichDropsShots() { return Shots(); }

@@ -1,9 +1,9 @@
-// The "Rich text: HTML" page: HTML labels with font styles, colours and sizes, links (one shown
+// The HTML part of the "Rich text and drops" page: HTML labels with font styles, colours and sizes, links (one shown
 // hovered), superscript and subscript, rules, a disabled label and an auto-sized one on a
 // rounded background.
 #include <string>
 
-#include "Gallery.h"
+#include "PageRich.h"
 #include "GalleryStates.h"
 #include "uKxSkinHtmlLabel.h"
 
@@ -100,6 +100,8 @@ std::vector<TGalleryShot> Shots() {
   return {hover, clicked};
 }
 
-const bool kRegistered = RegisterGalleryPage({"Rich text: HTML", 60, Build, Shots()});
 
 }  // namespace
+
+void BuildRichHtml(TGallery& g, TWinControl* form, const TRect& area) { Build(g, form, area); }
+std::vector<TGalleryShot> RichHtmlShots() { return Shots(); }

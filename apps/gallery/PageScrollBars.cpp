@@ -1,4 +1,4 @@
-// The "Lists: scroll bars" page: horizontal and vertical skinned scroll bars at rest, with a page,
+// The "Scroll bars" page: horizontal and vertical skinned scroll bars at rest, with a page,
 // under the mouse, with the thumb hot and pressed, an arrow pressed and disabled, and a scroll box
 // whose tiles run past its view, scrolled part-way with its two linked bars.
 #include <iterator>
@@ -99,6 +99,6 @@ void Build(TGallery& g, TWinControl* form, const TRect& area) {
 
 std::vector<TGalleryShot> Shots() { return {GalleryPictureShot("lists-scroll-bars-picture.png")}; }
 
-const bool kRegistered = RegisterGalleryPage({"Lists: scroll bars", 40, Build, Shots()});
+const bool kRegistered = RegisterGalleryPage({"Scroll bars", 32, Build, Shots()});
 
 }  // namespace

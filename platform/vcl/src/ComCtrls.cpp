@@ -3,6 +3,8 @@
 // its items (or, with owner data, from one stand-in item filled by OnData).
 #include "vcl/ComCtrls.h"
 
+#include "vcl/Canvas.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -398,12 +400,7 @@ void TCustomListView::DestroyWnd() {
 void TCustomListView::ApplyFont() {
   if (!HandleAllocated()) return;
   if (FFontHandle) DeleteObject(FFontHandle);
-  LOGFONT lf;
-  lf.lfHeight = Font()->Height();
-  lf.lfWeight = Font()->Style().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = Font()->Style().Contains(fsItalic);
-  std::strncpy(lf.lfFaceName, Font()->Name().c_str(), LF_FACESIZE - 1);
-  FFontHandle = CreateFontIndirect(&lf);
+  FFontHandle = CreateFontHandle(Font());
   SendMessage(WindowHandle(), WM_SETFONT, WPARAM(FFontHandle), TRUE);
   SendMessage(WindowHandle(), LVM_SETTEXTCOLOR, 0, LPARAM(ColorToRGB(Font()->Color())));
   SendMessage(WindowHandle(), LVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));

@@ -907,6 +907,15 @@ void TWinControl::KeyPress(char32_t& Key) {
   if (OnKeyPress) OnKeyPress(this, Key);
 }
 
+void TWinControl::NativeMouseFirst(TMessage& M) {
+  TComponentRef guard(this);
+  TMessage native = M;
+  DefaultHandler(native);
+  if (!guard.Alive()) return;
+  TWinControl::WMMouse(M);
+  M.Result = native.Result;
+}
+
 void TWinControl::CMDialogKey(TMessage& M) { Broadcast(M); }
 void TWinControl::CMDialogChar(TMessage& M) { Broadcast(M); }
 void TWinControl::CMFocusChanged(TMessage& M) { Broadcast(M); }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ControlsInternal.h"
+#include "vcl/Canvas.h"
 #include "vcl/SysUtils.h"
 #include "vcl/TypInfo.h"
 #include "win/ListBox.h"
@@ -229,16 +230,8 @@ void TCustomListBox::DestroyWnd() {
 
 void TCustomListBox::UpdateFont() {
   if (!HandleAllocated()) return;
-  LOGFONT lf;
-  lf.lfHeight = Font()->Height();
-  lf.lfWeight = Font()->Style().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = Font()->Style().Contains(fsItalic);
-  lf.lfUnderline = Font()->Style().Contains(fsUnderline);
-  lf.lfStrikeOut = Font()->Style().Contains(fsStrikeOut);
-  lf.lfCharSet = BYTE(Font()->Charset());
-  std::strncpy(lf.lfFaceName, Font()->Name().c_str(), LF_FACESIZE - 1);
   HFONT old = FFontHandle;
-  FFontHandle = CreateFontIndirect(&lf);
+  FFontHandle = CreateFontHandle(Font());
   SendMessage(WindowHandle(), WM_SETFONT, reinterpret_cast<WPARAM>(FFontHandle), TRUE);
   if (old) DeleteObject(old);
 }
@@ -475,14 +468,7 @@ void TCustomListBox::Dispatch(TMessage& M) {
 }
 
 // The window selects first, then the mouse events are raised.
-void TCustomListBox::WMMouse(TMessage& M) {
-  TComponentRef guard(this);
-  TMessage native = M;
-  DefaultHandler(native);
-  if (!guard.Alive()) return;
-  TWinControl::WMMouse(M);
-  M.Result = native.Result;
-}
+void TCustomListBox::WMMouse(TMessage& M) { NativeMouseFirst(M); }
 
 void TCustomListBox::CNCommand(TMessage& M) {
   switch (HIWORD(M.WParam)) {

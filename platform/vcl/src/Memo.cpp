@@ -204,16 +204,8 @@ std::string TCustomEdit::GetText() const {
 }
 
 void TCustomEdit::UpdateFontHandle() {
-  LOGFONT lf;
-  lf.lfHeight = Font()->Height();
-  lf.lfWeight = Font()->Style().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = Font()->Style().Contains(fsItalic);
-  lf.lfUnderline = Font()->Style().Contains(fsUnderline);
-  lf.lfStrikeOut = Font()->Style().Contains(fsStrikeOut);
-  lf.lfCharSet = BYTE(Font()->Charset());
-  std::strncpy(lf.lfFaceName, Font()->Name().c_str(), LF_FACESIZE - 1);
   HFONT old = FFontHandle;
-  FFontHandle = CreateFontIndirect(&lf);
+  FFontHandle = CreateFontHandle(Font());
   if (FHandle) SendMessage(FHandle, WM_SETFONT, WPARAM(FFontHandle), TRUE);
   if (old) DeleteObject(old);
 }

@@ -256,12 +256,7 @@ void TCustomTabControl::WndProc(TMessage& M) {
 }
 
 // The window picks the tab first; the component's mouse events follow.
-void TCustomTabControl::WMMouse(TMessage& M) {
-  TMessage native = M;
-  DefaultHandler(native);
-  TWinControl::WMMouse(M);
-  M.Result = native.Result;
-}
+void TCustomTabControl::WMMouse(TMessage& M) { NativeMouseFirst(M); }
 
 void TCustomTabControl::CMFontChanged(TMessage& M) {
   TWinControl::CMFontChanged(M);

@@ -121,7 +121,9 @@ TEST_F(SkinVirtualTree, HorizontalMirrorTable) {
     col->SetWidth(c.Width);
     EXPECT_EQ(HBar->Enabled(), c.Enabled) << c.Width;
     EXPECT_EQ(HBar->Max(), c.Max) << c.Width;
-    if (c.Enabled) EXPECT_EQ(HBar->PageSize(), 200) << c.Width;
+    if (c.Enabled) {
+      EXPECT_EQ(HBar->PageSize(), 200) << c.Width;
+    }
   }
 }
 

@@ -207,9 +207,13 @@ TEST_F(SplitterTest, DragEndsCleanlyWithoutResizing) {
     const kxwin::HandleCounts after = kxwin::CountHandles();
     EXPECT_EQ(after.DCs, before.DCs);
     EXPECT_EQ(after.GdiObjects, before.GdiObjects);
-    if (Panel) EXPECT_TRUE(SamePixels(FormPixels(), clean));  // no inverted line left behind
+    if (Panel) {
+      EXPECT_TRUE(SamePixels(FormPixels(), clean));  // no inverted line left behind
+    }
     Release(40);
-    if (Panel) EXPECT_EQ(Panel->Width(), 100);
+    if (Panel) {
+      EXPECT_EQ(Panel->Width(), 100);
+    }
     EXPECT_EQ(moved, 0);
     delete Bar;
     delete Panel;

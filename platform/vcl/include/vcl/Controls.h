@@ -480,6 +480,10 @@ class TWinControl : public TControl {
   void CMColorChanged(TMessage& M) override;
   void CMTextChanged(TMessage& M) override;
   virtual void WMEraseBkgnd(TMessage& M);
+  // For controls on a native window class: the window handles the mouse message first (it
+  // selects, presses, scrolls), then the component raises its mouse events, unless the window's
+  // handling freed it.
+  void NativeMouseFirst(TMessage& M);
   virtual void WMCommand(TMessage& M);
   virtual void WMSize(TMessage& M);
   virtual void WMMove(TMessage& M);
