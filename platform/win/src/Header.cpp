@@ -37,15 +37,12 @@ struct HeaderState {
   bool PressedInside = false;
 };
 
-std::unordered_map<HWND, std::unique_ptr<HeaderState>>& States() {
-  static std::unordered_map<HWND, std::unique_ptr<HeaderState>> m;
+ControlStates<HeaderState>& States() {
+  static ControlStates<HeaderState> m;
   return m;
 }
 
-HeaderState* StateOf(HWND h) {
-  auto it = States().find(h);
-  return it == States().end() ? nullptr : it->second.get();
-}
+HeaderState* StateOf(HWND h) { return States().Find(h); }
 
 int HeaderHeight(HWND h, const HeaderState& s) {
   HDC dc = GetDC(h);
@@ -222,11 +219,11 @@ void EndTrack(HWND h, bool commit) {
 
 LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    States()[h] = std::make_unique<HeaderState>();
+    States().Make(h);
     return DefWindowProc(h, msg, wParam, lParam);
   }
   if (msg == WM_NCDESTROY) {
-    States().erase(h);
+    States().Drop(h);
     return DefWindowProc(h, msg, wParam, lParam);
   }
   HeaderState* s = StateOf(h);
@@ -352,15 +349,7 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_PRINTCLIENT:
     case WM_PAINT: {
-      if (msg == WM_PAINT && !wParam) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, *s, dc);
-        EndPaint(h, &ps);
-      } else {
-        Paint(h, *s, reinterpret_cast<HDC>(wParam));
-      }
-      return 0;
+      return PaintControl(h, msg, wParam, [&](HDC dc, const RECT&) { Paint(h, *s, dc); });
     }
     case WM_SETCURSOR: {
       if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == h) {

@@ -64,15 +64,12 @@ struct TList {
   bool InScrollUpdate = false;
 };
 
-std::unordered_map<HWND, std::unique_ptr<TList>>& Lists() {
-  static std::unordered_map<HWND, std::unique_ptr<TList>> lists;
+ControlStates<TList>& Lists() {
+  static ControlStates<TList> lists;
   return lists;
 }
 
-TList* Find(HWND h) {
-  auto it = Lists().find(h);
-  return it == Lists().end() ? nullptr : it->second.get();
-}
+TList* Find(HWND h) { return Lists().Find(h); }
 
 DWORD StyleOf(const TList& l) { return DWORD(GetWindowLongPtr(l.Self, GWL_STYLE)); }
 bool IsMultiColumn(DWORD s) { return (s & LBS_MULTICOLUMN) != 0; }
@@ -1059,7 +1056,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto l = std::make_unique<TList>();
     l->Self = hwnd;
-    Lists()[hwnd] = std::move(l);
+    Lists().Put(hwnd, std::move(l));
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   TList* lp = Find(hwnd);
@@ -1097,7 +1094,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCDESTROY: {
       LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      Lists().erase(hwnd);
+      Lists().Drop(hwnd);
       return r;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;

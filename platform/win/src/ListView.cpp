@@ -71,14 +71,11 @@ struct LvState {
   int TextHeight = 13;
 };
 
-std::unordered_map<HWND, std::unique_ptr<LvState>>& States() {
-  static std::unordered_map<HWND, std::unique_ptr<LvState>> m;
+ControlStates<LvState>& States() {
+  static ControlStates<LvState> m;
   return m;
 }
-LvState* StateOf(HWND h) {
-  auto it = States().find(h);
-  return it == States().end() ? nullptr : it->second.get();
-}
+LvState* StateOf(HWND h) { return States().Find(h); }
 
 DWORD StyleOf(HWND h) { return DWORD(GetWindowLongPtr(h, GWL_STYLE)); }
 DWORD ViewOf(HWND h) { return StyleOf(h) & LVS_TYPEMASK; }
@@ -1330,11 +1327,11 @@ LRESULT HeaderNotify(HWND h, NMHDR* hdr) {
 
 LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    States()[h] = std::make_unique<LvState>();
+    States().Make(h);
     return DefWindowProc(h, msg, wParam, lParam);
   }
   if (msg == WM_NCDESTROY) {
-    States().erase(h);
+    States().Drop(h);
     return DefWindowProc(h, msg, wParam, lParam);
   }
   LvState* s = StateOf(h);
@@ -1376,15 +1373,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;  // the paint fills
     case WM_PRINTCLIENT:
     case WM_PAINT: {
-      if (msg == WM_PAINT && !wParam) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, dc, ps.rcPaint);
-        EndPaint(h, &ps);
-      } else {
-        Paint(h, reinterpret_cast<HDC>(wParam), Client(h));
-      }
-      return 0;
+      return PaintControl(h, msg, wParam, [&](HDC dc, const RECT& area) { Paint(h, dc, area); });
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {

@@ -44,15 +44,12 @@ struct TabState {
   RECT ArrowBack{}, ArrowFront{};
 };
 
-std::unordered_map<HWND, std::unique_ptr<TabState>>& States() {
-  static std::unordered_map<HWND, std::unique_ptr<TabState>> m;
+ControlStates<TabState>& States() {
+  static ControlStates<TabState> m;
   return m;
 }
 
-TabState* StateOf(HWND h) {
-  auto it = States().find(h);
-  return it == States().end() ? nullptr : it->second.get();
-}
+TabState* StateOf(HWND h) { return States().Find(h); }
 
 DWORD StyleOf(HWND h) { return DWORD(GetWindowLongPtr(h, GWL_STYLE)); }
 bool Vertical(DWORD style) { return style & TCS_VERTICAL; }
@@ -410,11 +407,11 @@ void ApplyItem(TabItem& it, const TCITEM& in) {
 
 LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    States()[h] = std::make_unique<TabState>();
+    States().Make(h);
     return DefWindowProc(h, msg, wParam, lParam);
   }
   if (msg == WM_NCDESTROY) {
-    States().erase(h);
+    States().Drop(h);
     return DefWindowProc(h, msg, wParam, lParam);
   }
   TabState* s = StateOf(h);
@@ -537,15 +534,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: {
-      if (msg == WM_PAINT && !wParam) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, *s, dc);
-        EndPaint(h, &ps);
-      } else {
-        Paint(h, *s, reinterpret_cast<HDC>(wParam));
-      }
-      return 0;
+      return PaintControl(h, msg, wParam, [&](HDC dc, const RECT&) { Paint(h, *s, dc); });
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:

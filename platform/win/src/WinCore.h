@@ -491,4 +491,39 @@ void RegisterTabControlClass();  // TabControl.cpp
 void RegisterListBoxClass();     // ListBox.cpp
 void RegisterEditClass();        // Edit.cpp
 
+// The painting messages of a control that draws itself: WM_PAINT through BeginPaint/EndPaint
+// (or into the DC a WM_PAINT carries), WM_PRINTCLIENT into the given DC. `paint(dc, area)` gets
+// the area to draw: the update rectangle, or the whole client area for a given DC.
+template <class F>
+LRESULT PaintControl(HWND h, UINT msg, WPARAM wParam, F&& paint) {
+  if (msg == WM_PAINT && !wParam) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    paint(dc, ps.rcPaint);
+    EndPaint(h, &ps);
+  } else {
+    RECT c{};
+    GetClientRect(h, &c);
+    paint(reinterpret_cast<HDC>(wParam), c);
+  }
+  return 0;
+}
+
+// The state of each window of a control class: made at WM_NCCREATE, found by handle while the
+// window lives, dropped at WM_NCDESTROY.
+template <class T>
+class ControlStates {
+ public:
+  T* Make(HWND h) { return (FStates[h] = std::make_unique<T>()).get(); }
+  void Put(HWND h, std::unique_ptr<T> State) { FStates[h] = std::move(State); }
+  T* Find(HWND h) const {
+    auto it = FStates.find(h);
+    return it == FStates.end() ? nullptr : it->second.get();
+  }
+  void Drop(HWND h) { FStates.erase(h); }
+
+ private:
+  std::unordered_map<HWND, std::unique_ptr<T>> FStates;
+};
+
 }  // namespace kxwin::detail
