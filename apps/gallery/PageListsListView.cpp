@@ -50,7 +50,8 @@ void Build(TGallery& g, TWinControl* form, const TRect& area) {
   lv->Items()->SetCount(10000);
 
   auto* vbar = Place<TKxSkinScrollBar>(form, area, 434, 28, 14, 230);
-  vbar->SetKind(sbVertical);
+  vbar->SetKind(sbVertical);  // the kind turns the bar: its bounds come after
+  vbar->SetBounds(area.Left + 434, area.Top + 28, 14, 230);
   auto* hbar = Place<TKxSkinScrollBar>(form, area, 16, 258, 418, 14);
   hbar->SetKind(sbHorizontal);
   lv->SetVScrollBar(vbar);
