@@ -304,3 +304,13 @@ void TKxCustomControl::Dispatch(TMessage& M) {
   }
   TCustomPaintBox32::Dispatch(M);
 }
+
+bool KxFocusOnPress(TWinControl* Control, bool& ClicksDisabled, TKxAliveGuard& Alive) {
+  if (Control->Focused()) return true;
+  auto alive = Alive.Watch();
+  ClicksDisabled = true;
+  if (Control->CanFocus()) Control->SetFocus();
+  if (!alive) return false;
+  ClicksDisabled = false;
+  return Control->Focused();
+}

@@ -600,14 +600,7 @@ void TKxSkinScrollBar::WndProc(TMessage& M) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       // A press on an unfocused bar takes the focus first; a press that could not focus it is dropped.
-      if (FCanFocused && !IsDesigning() && !Focused()) {
-        auto alive = FAlive.Watch();
-        FClicksDisabled = true;
-        if (CanFocus()) SetFocus();
-        if (!alive) return;
-        FClicksDisabled = false;
-        if (!Focused()) return;
-      }
+      if (FCanFocused && !IsDesigning() && !KxFocusOnPress(this, FClicksDisabled, FAlive)) return;
       break;
     default: break;
   }

@@ -256,14 +256,7 @@ void TKxSkinScrollBox::WndProc(TMessage& M) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       // A press on an unfocused box takes the focus first; a press that could not focus it is dropped.
-      if (FCanFocused && !Designing() && !Focused()) {
-        auto alive = FAlive.Watch();
-        FClicksDisabled = true;
-        if (CanFocus()) SetFocus();
-        if (!alive) return;
-        FClicksDisabled = false;
-        if (!Focused()) return;
-      }
+      if (FCanFocused && !Designing() && !KxFocusOnPress(this, FClicksDisabled, FAlive)) return;
       break;
     default: break;
   }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "uKxAliveGuard.h"
 #include "uKxSkinIntf.h"
 #include "vcl/Image32.h"
 
@@ -38,6 +39,11 @@ constexpr UINT KxDelayRefreshInterval = 10;
 // without a parent; the background picture a skinned parent keeps (form, control, page); otherwise
 // the parent (its background, its own painting and its windowless children) rendered into Bmp.
 void KxDrawParentBackground(TControl* Control, TBitmap32* Bmp, const TRect& R);
+
+// A press on an unfocused control that takes the focus on presses: the focus moves first, with
+// ClicksDisabled set while it does. False when the press is to be dropped: the focus change freed
+// the control (Alive), or the control could not take the focus.
+bool KxFocusOnPress(TWinControl* Control, bool& ClicksDisabled, TKxAliveGuard& Alive);
 
 class TKxSkinCustomControl : public TCustomPaintBox32 {
   KX_CLASS(TKxSkinCustomControl)
