@@ -128,42 +128,44 @@ TEST_F(SvgResTest, AnSvgResourceHidesABitmapOfTheSameName) {
 }
 
 TEST_F(SvgResTest, RastersAreCachedPerNameAndSizeAndDroppedWhenTheItemChanges) {
+  // A resource of this test's own: no other test has rasters of it in the cache.
+  ASSERT_GE(Mgr()->AddSvgRes(Svg("#00ff00", 24, 24), "KxSvg_cached"), 0);
   TKxSkinImageList* run = Mgr()->RunTimeImageList();
   const int before = run->Bitmaps()->Count();
-  TKxSkinImage* own = Mgr()->GetImageByName("KxSvg_home");
+  TKxSkinImage* own = Mgr()->GetImageByName("KxSvg_cached");
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->Width(), 24);
-  TKxSkinImage* s16 = Mgr()->GetSvgImageBySize("kxsvg_home", 16, 16);
-  TKxSkinImage* s32 = Mgr()->GetSvgImageBySize("KxSvg_home", 32, 32);
+  TKxSkinImage* s16 = Mgr()->GetSvgImageBySize("kxsvg_cached", 16, 16);
+  TKxSkinImage* s32 = Mgr()->GetSvgImageBySize("KxSvg_cached", 32, 32);
   ASSERT_NE(s16, nullptr);
   ASSERT_NE(s32, nullptr);
   EXPECT_EQ(s16->Width(), 16);
   EXPECT_EQ(s32->Width(), 32);
   EXPECT_EQ(run->Bitmaps()->Count(), before + 3);
   // Asked again: the same rasters, nothing new rendered.
-  EXPECT_EQ(Mgr()->GetImageByName("KXSVG_HOME"), own);
-  EXPECT_EQ(Mgr()->GetSvgImageBySize("KxSvg_home", 16, 16), s16);
+  EXPECT_EQ(Mgr()->GetImageByName("KXSVG_CACHED"), own);
+  EXPECT_EQ(Mgr()->GetSvgImageBySize("KxSvg_cached", 16, 16), s16);
   EXPECT_EQ(run->Bitmaps()->Count(), before + 3);
-  EXPECT_EQ(Mgr()->GetSvgImageBySize("KxSvg_home", 0, 16), nullptr);
+  EXPECT_EQ(Mgr()->GetSvgImageBySize("KxSvg_cached", 0, 16), nullptr);
   EXPECT_EQ(Mgr()->GetSvgImageBySize("NoSuchIcon", 16, 16), nullptr);
 
   // An edit made straight on the item: its old rasters are not served again.
-  TKxSkinSvgImageItem* item = List()->Images()->Items(List()->FindByResID("KxSvg_home"));
+  TKxSkinSvgImageItem* item = List()->Images()->Items(List()->FindByResID("KxSvg_cached"));
   item->SVGData()->SetSource(Svg("#0000ff", 24, 24));
   int v = gResVersion;
-  TKxSkinImage* fresh = Mgr()->GetSvgImageBySize("KxSvg_home", 16, 16);
+  TKxSkinImage* fresh = Mgr()->GetSvgImageBySize("KxSvg_cached", 16, 16);
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->Pixel(8, 8), Color32(0, 0, 255));
   EXPECT_GT(gResVersion, v);  // holders of the old raster re-resolve
-  EXPECT_EQ(Mgr()->GetImageByName("KxSvg_home")->Pixel(12, 12), Color32(0, 0, 255));
-  EXPECT_EQ(Mgr()->GetSvgImageBySize("KxSvg_home", 16, 16), fresh);
+  EXPECT_EQ(Mgr()->GetImageByName("KxSvg_cached")->Pixel(12, 12), Color32(0, 0, 255));
+  EXPECT_EQ(Mgr()->GetSvgImageBySize("KxSvg_cached", 16, 16), fresh);
 
   // Replacing the source from a file drops every raster of the name at once.
   std::string file = WriteTemp("red.svg", Svg("#ff0000", 24, 24));
-  EXPECT_EQ(Mgr()->ReplaceSvgRes("kxsvg_home", file, "ignored", "ignored"), List()->FindByResID("KxSvg_home"));
-  EXPECT_EQ(Mgr()->IndexOfFileName_RunTime("KxSvg_home@32x32"), -1);
-  EXPECT_EQ(Mgr()->IndexOfFileName_RunTime("KxSvg_home@16x16"), -1);
-  EXPECT_EQ(Mgr()->GetSvgImageBySize("KxSvg_home", 32, 32)->Pixel(16, 16), Color32(255, 0, 0));
+  EXPECT_EQ(Mgr()->ReplaceSvgRes("kxsvg_cached", file, "ignored", "ignored"), List()->FindByResID("KxSvg_cached"));
+  EXPECT_EQ(Mgr()->IndexOfFileName_RunTime("KxSvg_cached@32x32"), -1);
+  EXPECT_EQ(Mgr()->IndexOfFileName_RunTime("KxSvg_cached@16x16"), -1);
+  EXPECT_EQ(Mgr()->GetSvgImageBySize("KxSvg_cached", 32, 32)->Pixel(16, 16), Color32(255, 0, 0));
   EXPECT_EQ(Mgr()->ReplaceSvgRes("NoSuchIcon", file), -1);
 }
 
