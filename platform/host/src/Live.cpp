@@ -138,6 +138,8 @@ TLiveHost::TLiveHost(const TDesktopOptions& options) : FImpl(std::make_unique<TI
   SetupDesktop(options);
   kxwin::SetScreenComposer([this](TBitmap32& out, const TRect& area) { FCompositor.Compose(out, area); });
   kxwin::SetRealTimeClock(true);
+  // the wheel scrolls what is under the pointer, as everywhere else on the desktop
+  SystemParametersInfo(SPI_SETMOUSEWHEELROUTING, 0, reinterpret_cast<void*>(std::uintptr_t(MOUSEWHEEL_ROUTING_MOUSE_POS)), 0);
   FPrevIdle = kxwin::SetIdleHandler([this] { return Idle(); });
   if (char* c = SDL_GetClipboardText()) {
     FImpl->LastClipboard = c;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "WinCore.h"
+#include "win/System.h"
 
 using namespace kxwin::detail;
 
@@ -123,10 +124,14 @@ TPoint ClipToCursorClip(TPoint pt) {
   return pt;
 }
 
-// Wheel: to the focus, else the active window, else the window under the point.
+// Wheel: to the focus, else the active window, else the window under the point; or, when the
+// setting routes it by position, to the window under the point first.
 void EmitWheel(const RawInput& in, TPoint pt) {
   State& s = S();
-  HWND t = s.Focus ? s.Focus : s.Active;
+  DWORD routing = MOUSEWHEEL_ROUTING_FOCUS;
+  SystemParametersInfo(SPI_GETMOUSEWHEELROUTING, 0, &routing, 0);
+  HWND t = routing != MOUSEWHEEL_ROUTING_FOCUS ? HitTestPoint(pt, nullptr) : nullptr;
+  if (!t) t = s.Focus ? s.Focus : s.Active;
   if (!t) t = HitTestPoint(pt, nullptr);
   if (t) Emit(t, in.Horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeyFlags()), in.Delta),
               MAKELPARAM(pt.X, pt.Y), pt);

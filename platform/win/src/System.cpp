@@ -39,6 +39,7 @@ LOGFONT MakeFont(const char* face, LONG height, LONG weight = FW_NORMAL) {
 struct TSettings {
   COLORREF Colors[31];
   bool DragFullWindows = true;
+  DWORD WheelRouting = MOUSEWHEEL_ROUTING_FOCUS;
   bool MinAnimate = true;
   // The menu effects run on the clock (a menu fades in, a chosen item fades out); they start off so
   // that a freshly opened menu is fully drawn at once. Programs and hosts switch them on.
@@ -139,6 +140,17 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pv, UINT winIni) {
       SetPrimaryWorkArea(pv ? *static_cast<const RECT*>(pv) : PrimaryBounds());
       BroadcastSetting(action, winIni);
       return TRUE;
+    case SPI_GETMOUSEWHEELROUTING:
+      if (!pv) return FALSE;
+      *static_cast<DWORD*>(pv) = s.WheelRouting;
+      return TRUE;
+    case SPI_SETMOUSEWHEELROUTING: {
+      const auto v = DWORD(reinterpret_cast<std::uintptr_t>(pv));
+      if (v > MOUSEWHEEL_ROUTING_MOUSE_POS) return FALSE;
+      s.WheelRouting = v;
+      BroadcastSetting(action, winIni);
+      return TRUE;
+    }
     case SPI_GETDRAGFULLWINDOWS: return GetBool(pv, s.DragFullWindows);
     case SPI_SETDRAGFULLWINDOWS:
       s.DragFullWindows = uiParam != 0;

@@ -233,3 +233,36 @@ TEST_F(InputTest, CursorsCaretClipboardAndInputMethod) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wheel goes to the focus window by default, to the window under the pointer when the
+// setting routes it by position (a child without its own handling passes it to its parent).
+TEST_F(InputTest, WheelFollowsTheFocusOrThePointerAsSet) {
+  HWND a = Win(Bounds(0, 0, 200, 200));
+  HWND b = Win(Bounds(300, 0, 200, 200));
+  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 0, Bounds(10, 10, 50, 50), b);
+  SetFocus(a);
+  kxwin::PumpMessages();
+  DWORD routing = 99;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETMOUSEWHEELROUTING, 0, &routing, 0));
+  EXPECT_EQ(routing, MOUSEWHEEL_ROUTING_FOCUS);
+  Rec().Clear();
+  kxwin::InjectMouseWheel(-120, 400, 100);
+  kxwin::PumpMessages();
+  EXPECT_EQ(Rec().Count(a, WM_MOUSEWHEEL), 1) << "to the focus";
+  EXPECT_EQ(Rec().Count(b, WM_MOUSEWHEEL), 0);
+  ASSERT_TRUE(SystemParametersInfo(SPI_SETMOUSEWHEELROUTING, 0,
+                                   reinterpret_cast<void*>(std::uintptr_t(MOUSEWHEEL_ROUTING_MOUSE_POS)), 0));
+  Rec().Clear();
+  kxwin::InjectMouseWheel(-120, 400, 100);  // over b, not over its child
+  kxwin::InjectMouseWheel(-120, 320, 20);   // over the child: it passes the wheel up
+  kxwin::PumpMessages();
+  EXPECT_EQ(Rec().Count(a, WM_MOUSEWHEEL), 0);
+  EXPECT_EQ(Rec().Count(child, WM_MOUSEWHEEL), 1);
+  EXPECT_EQ(Rec().Count(b, WM_MOUSEWHEEL), 2);
+  EXPECT_EQ(GetFocus(), a) << "the wheel moves no focus";
+  EXPECT_FALSE(SystemParametersInfo(SPI_SETMOUSEWHEELROUTING, 0, reinterpret_cast<void*>(std::uintptr_t(3)), 0));
+}
+
+}  // namespace

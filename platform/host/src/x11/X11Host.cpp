@@ -1604,6 +1604,8 @@ TX11Host::TX11Host(const TX11Options& options) : FImpl(std::make_unique<TImpl>()
   TImpl* m = FImpl.get();
   kxwin::SetScreenComposer([m](TBitmap32& out, const TRect& area) { m->ComposeScreen(out, area); });
   kxwin::SetRealTimeClock(true);
+  // the wheel scrolls what is under the pointer, as everywhere else on the desktop
+  SystemParametersInfo(SPI_SETMOUSEWHEELROUTING, 0, reinterpret_cast<void*>(std::uintptr_t(MOUSEWHEEL_ROUTING_MOUSE_POS)), 0);
   FImpl->PrevIdle = kxwin::SetIdleHandler([m] {
     m->Sync();
     if (m->Quit) return true;

@@ -30,7 +30,12 @@ constexpr UINT SPI_GETBEEP = 0x0001, SPI_GETMOUSE = 0x0003, SPI_GETBORDER = 0x00
                SPI_GETFOCUSBORDERWIDTH = 0x200E, SPI_GETFONTSMOOTHINGTYPE = 0x200A,
                SPI_GETMOUSEHOVERWIDTH = 0x0062, SPI_SETMOUSEHOVERWIDTH = 0x0063,
                SPI_GETMOUSEHOVERHEIGHT = 0x0064, SPI_SETMOUSEHOVERHEIGHT = 0x0065,
-               SPI_GETMOUSEHOVERTIME = 0x0066, SPI_SETMOUSEHOVERTIME = 0x0067;
+               SPI_GETMOUSEHOVERTIME = 0x0066, SPI_SETMOUSEHOVERTIME = 0x0067,
+               SPI_GETMOUSEWHEELROUTING = 0x201C, SPI_SETMOUSEWHEELROUTING = 0x201D;
+// Where the wheel goes (SPI_GETMOUSEWHEELROUTING / SPI_SETMOUSEWHEELROUTING, the value in pvParam):
+// to the focus window (the classic rule and the default), or to the window under the pointer (what
+// desktops on Linux do; the live hosts choose it). Hybrid counts as under the pointer.
+constexpr DWORD MOUSEWHEEL_ROUTING_FOCUS = 0, MOUSEWHEEL_ROUTING_HYBRID = 1, MOUSEWHEEL_ROUTING_MOUSE_POS = 2;
 // winIni flags: SPIF_SENDCHANGE broadcasts WM_SETTINGCHANGE (WParam = action) to the top-level windows.
 constexpr UINT SPIF_UPDATEINIFILE = 0x1, SPIF_SENDCHANGE = 0x2, SPIF_SENDWININICHANGE = 0x2;
 
