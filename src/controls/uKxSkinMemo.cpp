@@ -59,10 +59,11 @@ void TKxSkinCustomMemo::SetKxSkinBorderPanel(TKxSkinBorderPanel* Value) {
   if (Value) Value->FreeNotification(this);
 }
 
-void TKxSkinCustomMemo::SetVScrollBar(TKxSkinScrollBar* Value) {
-  if (FVScrollBar == Value) return;
-  if (FVScrollBar != FHScrollBar) Unlink(FVScrollBar);
-  FVScrollBar = Value;
+// Links Value in place of Field's bar (the other bar, when it is the same one, stays linked).
+void TKxSkinCustomMemo::LinkBar(TKxSkinScrollBar*& Field, TKxSkinScrollBar* Other, TKxSkinScrollBar* Value) {
+  if (Field == Value) return;
+  if (Field != Other) Unlink(Field);
+  Field = Value;
   if (Value) {
     Value->FreeNotification(this);
     Value->SetMin(0);
@@ -74,20 +75,9 @@ void TKxSkinCustomMemo::SetVScrollBar(TKxSkinScrollBar* Value) {
   UpdateNativeBars();
 }
 
-void TKxSkinCustomMemo::SetHScrollBar(TKxSkinScrollBar* Value) {
-  if (FHScrollBar == Value) return;
-  if (FHScrollBar != FVScrollBar) Unlink(FHScrollBar);
-  FHScrollBar = Value;
-  if (Value) {
-    Value->FreeNotification(this);
-    Value->SetMin(0);
-    Value->SetMax(0);
-    Value->SetPosition(0);
-    Value->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
-    Value->SetBindingWinControl(this);
-  }
-  UpdateNativeBars();
-}
+void TKxSkinCustomMemo::SetVScrollBar(TKxSkinScrollBar* Value) { LinkBar(FVScrollBar, FHScrollBar, Value); }
+
+void TKxSkinCustomMemo::SetHScrollBar(TKxSkinScrollBar* Value) { LinkBar(FHScrollBar, FVScrollBar, Value); }
 
 // The native bars only keep the scroll information; which of them exist follows the linked bars.
 void TKxSkinCustomMemo::UpdateNativeBars() {

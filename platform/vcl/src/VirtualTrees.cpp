@@ -4,6 +4,7 @@
 #include "vcl/VirtualTrees.h"
 
 #include <algorithm>
+#include <optional>
 #include <climits>
 #include <cstring>
 
@@ -1216,24 +1217,32 @@ void TBaseVirtualTree::UpdateScrollBars(bool DoRepaint) {
   }
 }
 
+namespace {
+
+// The scroll position a scroll-bar request asks for (line, page, thumb, ends), or nothing for
+// requests that do not move.
+std::optional<int> ScrollRequestTarget(WPARAM wParam, int Pos, int Line, int Page, int TrackPos, int Range) {
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: return Pos - Line;
+    case SB_LINEDOWN: return Pos + Line;
+    case SB_PAGEUP: return Pos - std::max(1, Page);
+    case SB_PAGEDOWN: return Pos + std::max(1, Page);
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return TrackPos;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return Range;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void TBaseVirtualTree::WMVScroll(TMessage& M) {
   SCROLLINFO si;
   si.fMask = SIF_ALL;
   GetScrollInfo(Handle(), SB_VERT, &si);
-  int page = NodeArea().Height();
-  int pos = -FOffsetY;
-  switch (LOWORD(M.WParam)) {
-    case SB_LINEUP: pos -= FDefaultNodeHeight; break;
-    case SB_LINEDOWN: pos += FDefaultNodeHeight; break;
-    case SB_PAGEUP: pos -= std::max(1, page); break;
-    case SB_PAGEDOWN: pos += std::max(1, page); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = RangeY(); break;
-    default: M.Result = 0; return;
-  }
-  SetOffsetY(-pos);
+  if (auto pos = ScrollRequestTarget(M.WParam, -FOffsetY, FDefaultNodeHeight, NodeArea().Height(), si.nTrackPos, RangeY()))
+    SetOffsetY(-*pos);
   M.Result = 0;
 }
 
@@ -1241,20 +1250,8 @@ void TBaseVirtualTree::WMHScroll(TMessage& M) {
   SCROLLINFO si;
   si.fMask = SIF_ALL;
   GetScrollInfo(Handle(), SB_HORZ, &si);
-  int page = ClientWidth();
-  int pos = -FOffsetX;
-  switch (LOWORD(M.WParam)) {
-    case SB_LINEUP: pos -= FIndent; break;
-    case SB_LINEDOWN: pos += FIndent; break;
-    case SB_PAGEUP: pos -= std::max(1, page); break;
-    case SB_PAGEDOWN: pos += std::max(1, page); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = RangeX(); break;
-    default: M.Result = 0; return;
-  }
-  SetOffsetX(-pos);
+  if (auto pos = ScrollRequestTarget(M.WParam, -FOffsetX, FIndent, ClientWidth(), si.nTrackPos, RangeX()))
+    SetOffsetX(-*pos);
   M.Result = 0;
 }
 

@@ -53,6 +53,7 @@ class TKxSkinCustomMemo : public TCustomMemo {
   void RedrawOn();    // redrawing back on after an input handler that suspended it
   void Inherited(TMessage& M) { TCustomMemo::WndProc(M); }
   void Unlink(TKxSkinScrollBar* Bar);
+  void LinkBar(TKxSkinScrollBar*& Field, TKxSkinScrollBar* Other, TKxSkinScrollBar* Value);
 
   TKxSkinBorderPanel* FKxSkinBorderPanel = nullptr;
   bool FTransparent = false;
